@@ -1,0 +1,32 @@
+# Builds one filter plug-in: the shared plug-in frame of common/ plus the plug-in's own sources.
+# The frame's classes go into an inline namespace named after the plug-in, so two plug-ins loaded into
+# one process never share a symbol, and the version script exports exactly the plug-in's interface.
+#
+#   tq_add_plugin(<target> NAMESPACE <ns> COMMIT <hash> EXPORTS <version-script> SOURCES <files>...)
+set(TQ_COMMON_SOURCES
+  ${CMAKE_SOURCE_DIR}/common/errors.cpp
+  ${CMAKE_SOURCE_DIR}/common/exports.cpp
+  ${CMAKE_SOURCE_DIR}/common/filter_factory.cpp
+  ${CMAKE_SOURCE_DIR}/common/frame.cpp
+  ${CMAKE_SOURCE_DIR}/common/depth_flow.cpp
+  ${CMAKE_SOURCE_DIR}/common/config_args.cpp
+)
+
+function(tq_add_plugin target)
+  cmake_parse_arguments(P "" "NAMESPACE;COMMIT;EXPORTS" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${TQ_COMMON_SOURCES} ${P_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE
+    TQ_PLUGIN_NAMESPACE=${P_NAMESPACE}
+    TQ_PLUGIN_COMMIT_HASH="${P_COMMIT}")
+  target_link_libraries(${target} PRIVATE TequraSDK Threads::Threads)
+  # -Bsymbolic: the plug-in's own calls stay inside it even when a caller loads it with global symbols
+  # next to the other plug-in, which exports the same names.
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${P_EXPORTS} -Wl,-Bsymbolic -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${TQ_PLUGIN_OUTPUT_DIR}
+    LINK_DEPENDS ${P_EXPORTS}
+    BUILD_RPATH "$ORIGIN/.."
+    PREFIX "lib")
+endfunction()

@@ -1,0 +1,21 @@
+// Reading the decimal texts of an argument vector. Numbers are read as the "C" locale writes them, so a
+// host that switches its locale cannot turn "0.5" into 0.
+#pragma once
+
+#include <cstddef>
+
+#include "common/plugin_namespace.h"
+
+TQ_PLUGIN_BEGIN(tqplugin)
+
+// The leading decimal number of the text, 0 when there is none. A null text reads as NaN, so every range
+// check refuses it.
+double parseDecimal(const char* text);
+// The leading integer of the text (0 when there is none), saturated to the int range. A null text reads
+// as `onNull`.
+int parseInteger(const char* text, int onNull);
+
+// The text of element i, or null when the vector itself is missing.
+inline const char* argAt(const char** argv, size_t i) { return argv != nullptr ? argv[i] : nullptr; }
+
+TQ_PLUGIN_END

@@ -1,0 +1,102 @@
+#include "common/depth_flow.h"
+
+#include "common/errors.h"
+#include "tequra/error.h"
+#include "tequra/frame.h"
+
+TQ_PLUGIN_BEGIN(tqplugin)
+
+namespace {
+constexpr uint64_t kDepthBytesPerPixel = 2;
+constexpr const char* kFrameSizeError = "frame data size does not match its resolution";
+}  // namespace
+
+bool takeDepthFrame(const tq_frame_t* frame, tq_error** error, DepthInput& in) {
+    if (frame == nullptr) {
+        return false;
+    }
+    const TQFrameType type = tq_frame_get_type(frame, error);
+    if (hostFailed(error)) {
+        return false;
+    }
+    in.inputType = type;
+    if (type == TQ_FRAME_DEPTH) {
+        in.depth = frame;
+        return true;
+    }
+    if (type == TQ_FRAME_SET) {
+        const tq_frame_t* depth = tq_frameset_get_depth_frame(frame, error);
+        if (hostFailed(error)) {
+            return false;
+        }
+        if (depth != nullptr) {
+            in.holder = std::make_unique<tq::Frame>(depth);
+            in.depth = depth;
+            in.fromFrameset = true;
+            return true;
+        }
+    }
+    reportError(error, kFrameTypeError, kProcessFunction, kFrameTypeArg, TQ_EXCEPTION_TYPE_INVALID_VALUE);
+    return false;
+}
+
+bool readDepthSize(const DepthInput& in, tq_error** error, uint32_t& width, uint32_t& height) {
+    width = tq_video_frame_get_width(in.depth, error);
+    if (hostFailed(error)) {
+        return false;
+    }
+    height = tq_video_frame_get_height(in.depth, error);
+    return !hostFailed(error);
+}
+
+tq_frame_t* copyDepthForKernel(const DepthInput& in, uint32_t width, uint32_t height, const char* filterName,
+                               tq_error** error, uint16_t*& pixels) {
+    tq_frame_t* output = tq_create_frame_from_other_frame(in.depth, true, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    tq::Frame owner(output);
+    uint8_t* data = tq_frame_get_data(output, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    const uint32_t size = tq_frame_get_data_size(output, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    const uint64_t needed = uint64_t{width} * height * kDepthBytesPerPixel;
+    if (size != needed || (data == nullptr && needed != 0)) {
+        reportError(error, kFrameSizeError, kProcessFunction, filterName, TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        return nullptr;
+    }
+    pixels = reinterpret_cast<uint16_t*>(data);
+    return const_cast<tq_frame_t*>(owner.release());
+}
+
+tq_frame_t* finishDepthOutput(const tq_frame_t* input, const DepthInput& in, tq_frame_t* output,
+                              tq_error** error) {
+    if (!in.fromFrameset) {
+        return output;
+    }
+    tq::Frame owner(output);
+    tq_frame_t* frameset = tq_create_frame_from_other_frame(input, false, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    tq_frameset_push_frame(frameset, output, error);
+    if (hostFailed(error)) {
+        dropFrame(frameset);
+        return nullptr;
+    }
+    return frameset;
+}
+
+void dropFrame(const tq_frame_t* frame) {
+    if (frame != nullptr) {
+        tq_error* error = nullptr;
+        tq_delete_frame(frame, &error);
+        tq_delete_error(error);
+    }
+}
+
+TQ_PLUGIN_END

@@ -1,0 +1,48 @@
+// The standard way a depth filter takes its input and hands back its output: a depth frame is used as
+// is, a frameset gives up its depth frame, and the output goes back in the shape the input came in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "common/frame.h"
+#include "common/plugin_namespace.h"
+#include "tequra/types.h"
+
+TQ_PLUGIN_BEGIN(tqplugin)
+
+constexpr const char* kFrameTypeError = "invalid frame type error";
+constexpr const char* kFrameTypeArg = "frameType";
+
+// The depth frame a filter works on. When it came out of a frameset, `holder` owns the reference taken
+// from the frameset for as long as the operation runs.
+struct DepthInput {
+    const tq_frame_t* depth = nullptr;
+    bool fromFrameset = false;
+    TQFrameType inputType = TQ_FRAME_DEPTH;
+    std::unique_ptr<tq::Frame> holder;
+};
+
+// Resolves the depth frame of a depth frame or frameset. Returns false when the operation must end with
+// no frame: null input (no error), a host failure (reported), or any other frame type, or a frameset
+// without depth ("invalid frame type error").
+bool takeDepthFrame(const tq_frame_t* frame, tq_error** error, DepthInput& in);
+
+// Width and height of the depth frame; false after a host-error report.
+bool readDepthSize(const DepthInput& in, tq_error** error, uint32_t& width, uint32_t& height);
+
+// A copy of the depth frame whose 16-bit pixels the filter may change in place. Refuses (with an error
+// naming the filter) a frame whose data does not hold width x height 16-bit values, so kernels never run
+// past a buffer. Returns null after an error; `pixels` points into the returned frame.
+tq_frame_t* copyDepthForKernel(const DepthInput& in, uint32_t width, uint32_t height, const char* filterName,
+                               tq_error** error, uint16_t*& pixels);
+
+// Hands the output back: as is for a depth frame input, inside a new frameset (like the input, with the
+// output in place of its depth frame) for a frameset input. Takes over `output` on every path.
+tq_frame_t* finishDepthOutput(const tq_frame_t* input, const DepthInput& in, tq_frame_t* output,
+                              tq_error** error);
+
+// Releases a frame the filter made and will not hand back.
+void dropFrame(const tq_frame_t* frame);
+
+TQ_PLUGIN_END

@@ -1,0 +1,59 @@
+// Every export is a firewall: it runs its body and turns any exception into an error record naming the
+// export, so nothing unwinds into the host.
+#pragma once
+
+#include <exception>
+#include <new>
+#include <type_traits>
+
+#include "common/errors.h"
+#include "common/frame.h"
+#include "common/plugin_namespace.h"
+#include "tequra/error.h"
+
+TQ_PLUGIN_BEGIN(tqplugin)
+
+namespace detail {
+
+inline void reportException(tq_error** error, const char* function) noexcept {
+    try {
+        throw;
+    } catch (tq::Error& e) {
+        // A host error thrown by a frame wrapper reaches the caller as the host made it.
+        if (error != nullptr) {
+            tq_delete_error(*error);
+            *error = e.release();
+        }
+    } catch (const std::bad_alloc&) {
+        create_error(error, kErrorStatus, "out of memory", function, "", TQ_EXCEPTION_TYPE_MEMORY);
+    } catch (const std::exception& e) {
+        create_error(error, kErrorStatus, e.what(), function, "", TQ_EXCEPTION_TYPE_STD_EXCEPTION);
+    } catch (...) {
+        create_error(error, kErrorStatus, "unknown exception", function, "", TQ_EXCEPTION_TYPE_UNKNOWN);
+    }
+}
+
+}  // namespace detail
+
+// Runs body; any exception becomes an error record naming `function` and the result is onFailure.
+template <class R, class F>
+R guarded(tq_error** error, const char* function, R onFailure, F&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        detail::reportException(error, function);
+        return onFailure;
+    }
+}
+
+// The same for operations without a result.
+template <class F>
+void guardedVoid(tq_error** error, const char* function, F&& body) noexcept {
+    try {
+        body();
+    } catch (...) {
+        detail::reportException(error, function);
+    }
+}
+
+TQ_PLUGIN_END

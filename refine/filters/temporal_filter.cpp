@@ -1,0 +1,120 @@
+#include "refine/filters/temporal_filter.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "common/config_args.h"
+#include "common/depth_flow.h"
+#include "common/errors.h"
+#include "refine/kernels/temporal.h"
+
+namespace refine {
+
+namespace {
+
+constexpr const char* kSchema =
+    "diff_scale, float, 0.1, 1, 0.01, 0.1, difference scale for neighbour frame\n"
+    "weight, float, 0.1, 1, 0.01, 0.4, weight for the current frame value";
+constexpr const char* kClassName = "TemporalFilter";
+constexpr const char* kKernelError = "temporal filter error";
+constexpr size_t kParamCount = 2;
+constexpr float kDefaultDiffScale = 0.1f;
+constexpr float kDefaultWeight = 0.4f;
+constexpr float kMinParam = 0.1f;
+constexpr float kMaxParam = 1.0f;
+
+// Reads one parameter; NaN and null texts fail the range check.
+bool readParam(const char* text, float& out) {
+    const float value = static_cast<float>(tqplugin::parseDecimal(text));
+    if (!(value >= kMinParam && value <= kMaxParam)) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+TemporalFilter::TemporalFilter()
+    : width(0), height(0), historySize(0), diff_scale(kDefaultDiffScale), weight(kDefaultWeight) {}
+
+TemporalFilter::~TemporalFilter() = default;
+
+const char* TemporalFilter::get_filter_config_schema(tq_error**) { return kSchema; }
+
+void TemporalFilter::update_filter_config(size_t argc, const char** argv, tq_error** error) {
+    using namespace tqplugin;
+    if (argc != kParamCount) {
+        reportError(error, kParamCountError, kUpdateConfigFunction, kArgcArg, TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        return;
+    }
+    // Each value is stored as soon as it passes, so a refusal keeps the values before it.
+    if (!readParam(argAt(argv, 0), diff_scale)) {
+        reportError(error, kParamRangeError, kUpdateConfigFunction, "diff_scale", TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        return;
+    }
+    if (!readParam(argAt(argv, 1), weight)) {
+        reportError(error, kParamRangeError, kUpdateConfigFunction, "weight", TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        return;
+    }
+}
+
+void TemporalFilter::set_filter_config_data(const void*, size_t, tq_error**) {}
+
+void TemporalFilter::prepareHistory(uint64_t frameWidth, uint64_t frameHeight) {
+    if (history && frameWidth == width && frameHeight == height) {
+        return;
+    }
+    history.reset();
+    historySize = 0;
+    const uint64_t pixels = frameWidth * frameHeight;
+    history = std::make_unique<uint16_t[]>(pixels);  // value-initialised: the first frame passes unchanged
+    width = frameWidth;
+    height = frameHeight;
+    historySize = pixels;
+}
+
+tq_frame_t* TemporalFilter::filter_process(const tq_frame_t* frame, tq_error** error) {
+    using namespace tqplugin;
+    DepthInput in;
+    if (!takeDepthFrame(frame, error, in)) {
+        return nullptr;
+    }
+    uint32_t frameWidth = 0;
+    uint32_t frameHeight = 0;
+    if (!readDepthSize(in, error, frameWidth, frameHeight)) {
+        return nullptr;
+    }
+    if (frameWidth > INT_MAX || frameHeight > INT_MAX) {
+        reportError(error, kKernelError, kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        return nullptr;
+    }
+    prepareHistory(frameWidth, frameHeight);
+
+    uint16_t* pixels = nullptr;
+    tq_frame_t* output = copyDepthForKernel(in, frameWidth, frameHeight, kClassName, error, pixels);
+    if (output == nullptr) {
+        return nullptr;
+    }
+    if (depth_api_temporal_filter(pixels, static_cast<int>(frameWidth), static_cast<int>(frameHeight),
+                                  history.get(), diff_scale, weight) != 0) {
+        reportError(error, kKernelError, kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_UNKNOWN);
+        dropFrame(output);
+        return nullptr;
+    }
+    return finishDepthOutput(frame, in, output, error);
+}
+
+void TemporalFilter::reset_filter(tq_error**) {
+    history.reset();
+    historySize = 0;
+    diff_scale = kDefaultDiffScale;
+    weight = kDefaultWeight;
+}
+
+void TemporalFilter::print_key_params() {
+    std::printf("diff_scale: %f\n", diff_scale);
+    std::printf("weight:     %f\n", weight);
+}
+
+}  // namespace refine

@@ -1,0 +1,79 @@
+// A plug-in built from the shared plug-in frame with filters that exercise the frame itself: the standard
+// depth flow with a host call that can fail, and an operation that throws.
+#include <stdexcept>
+
+#include "common/depth_flow.h"
+#include "common/errors.h"
+#include "common/filter_factory.h"
+#include "tequra/tequra.h"
+
+namespace probe {
+
+// Inverts depth (65535 - v) after reading the frame's stream profile, so a frame without a profile makes
+// the host fail inside filter_process.
+class ProfileProbe : public tqplugin::IPrivFilter {
+public:
+    const char* get_filter_config_schema(tq_error**) override { return nullptr; }
+    void update_filter_config(size_t, const char**, tq_error**) override {}
+    void set_filter_config_data(const void*, size_t, tq_error**) override {}
+    void reset_filter(tq_error**) override {}
+
+    tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) override {
+        using namespace tqplugin;
+        DepthInput in;
+        if (!takeDepthFrame(frame, error, in)) {
+            return nullptr;
+        }
+        tq_stream_profile_t* profile = tq_frame_get_stream_profile(in.depth, error);
+        if (hostFailed(error)) {
+            return nullptr;
+        }
+        tq_delete_stream_profile(profile, error);
+        if (hostFailed(error)) {
+            return nullptr;
+        }
+        uint32_t width = 0;
+        uint32_t height = 0;
+        if (!readDepthSize(in, error, width, height)) {
+            return nullptr;
+        }
+        uint16_t* pixels = nullptr;
+        tq_frame_t* output = copyDepthForKernel(in, width, height, "ProfileProbe", error, pixels);
+        if (output == nullptr) {
+            return nullptr;
+        }
+        for (uint64_t i = 0; i < uint64_t{width} * height; ++i) {
+            pixels[i] = static_cast<uint16_t>(65535 - pixels[i]);
+        }
+        return finishDepthOutput(frame, in, output, error);
+    }
+};
+
+// Throws from every operation, as a filter with a bug would.
+class ThrowingProbe : public tqplugin::IPrivFilter {
+public:
+    const char* get_filter_config_schema(tq_error**) override { throw std::runtime_error("schema exploded"); }
+    void update_filter_config(size_t, const char**, tq_error**) override {
+        throw std::runtime_error("update exploded");
+    }
+    void set_filter_config_data(const void*, size_t, tq_error**) override {}
+    void reset_filter(tq_error**) override { throw std::logic_error("reset exploded"); }
+    tq_frame_t* filter_process(const tq_frame_t*, tq_error**) override {
+        throw std::runtime_error("process exploded");
+    }
+};
+
+}  // namespace probe
+
+TQ_PLUGIN_BEGIN(tqplugin)
+
+const std::vector<FilterRegistration>& registeredFilters() {
+    static const std::vector<FilterRegistration> table = {
+        {"ProfileProbe", &makeFilter<probe::ProfileProbe>},
+        {"ThrowingProbe", &makeFilter<probe::ThrowingProbe>},
+        {"UnbuiltProbe", nullptr},
+    };
+    return table;
+}
+
+TQ_PLUGIN_END

@@ -1,0 +1,14 @@
+// The two commands of tqdepth. Each writes its report to out and returns the exit status; failures
+// that end a command are thrown as exceptions whose text is the one line the user sees.
+#pragma once
+
+#include "options.h"
+
+#include <ostream>
+
+namespace tqdepth {
+
+int listFilters(std::ostream& out);
+int runFilter(const Options& options, std::ostream& out);
+
+}  // namespace tqdepth

@@ -1,0 +1,29 @@
+// Depth images to host frames and back. Frames go in as the host's plain depth frames: type depth,
+// format Y16, one millimetre per unit, with a depth stream profile of the image's size.
+#pragma once
+
+#include "host_handles.h"
+#include "image_io.h"
+
+#include <cstdint>
+
+namespace tqdepth {
+
+class DepthFrameMaker {
+public:
+    // A new frame holding a copy of the image. The stream profile is made once per frame size and
+    // shared by the frames of that size, as a camera stream would.
+    FramePtr make(const DepthImage& image, uint64_t index);
+
+private:
+    ProfilePtr profile_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// The depth image inside a filter's output: the frame itself or the depth frame of a frameset. An
+// output that is not 16-bit depth, or whose buffer does not match its size, is refused with a
+// std::runtime_error saying why.
+DepthImage depthImageOf(const tq_frame_t* output);
+
+}  // namespace tqdepth

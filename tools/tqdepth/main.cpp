@@ -1,0 +1,49 @@
+// tqdepth: runs any filter the host can create over depth images, or over a synthetic sequence, and
+// writes the results (and, on request, side-by-side previews) for inspection.
+#include "commands.h"
+#include "options.h"
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// Failures are reported as exactly one line, whatever text the host or a plug-in put in its message.
+void reportFailure(const std::string& message, const char* hint)
+{
+    std::string line = message;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::cout.flush();
+    std::cerr << "tqdepth: " << line << hint << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const tqdepth::Options options = tqdepth::parseOptions(argc, argv);
+        switch (options.command) {
+        case tqdepth::Command::Usage:
+            (options.helpRequested ? std::cout : std::cerr) << tqdepth::usageText();
+            return options.helpRequested ? 0 : 2;
+        case tqdepth::Command::Filters:
+            return tqdepth::listFilters(std::cout);
+        case tqdepth::Command::Run:
+            return tqdepth::runFilter(options, std::cout);
+        }
+    } catch (const tqdepth::UsageError& error) {
+        reportFailure(error.what(), " (see tqdepth --help)");
+        return 2;
+    } catch (const std::exception& error) {
+        reportFailure(error.what(), "");
+        return 1;
+    } catch (...) {
+        reportFailure("unexpected failure", "");
+        return 1;
+    }
+    return 1;
+}
