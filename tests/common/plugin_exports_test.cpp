@@ -225,6 +225,21 @@ TEST(PluginExports, ExportExactlyTheirInterface) {
     }
 }
 
+TEST(PluginExports, HostExportsOnlyItsInterfaceAndNoneOfThePluginEntryPoints) {
+    const std::set<std::string> host = dynamicSymbols(std::string(TQ_PLUGIN_DIR) + "/../libTequraSDK.so");
+    ASSERT_FALSE(host.empty());
+    for (const std::string& name : host) {
+        EXPECT_EQ(name.rfind("tq_", 0), 0u) << name;
+    }
+    // The host's tq_create_filter takes a name; the plug-ins' takes an index. Every other plug-in entry
+    // point must stay out of the host, so a caller can never reach the wrong one.
+    for (const std::string& name : kPluginInterface) {
+        if (name != "tq_create_filter") {
+            EXPECT_EQ(host.count(name), 0u) << name;
+        }
+    }
+}
+
 TEST(PluginExports, BothPluginsLoadSideBySideWithGlobalSymbols) {
     PluginLibrary refine("librefine.so", RTLD_NOW | RTLD_GLOBAL);
     PluginLibrary codec("libcodecfilter.so", RTLD_NOW | RTLD_GLOBAL);
