@@ -14,8 +14,7 @@ std::vector<uint16_t> syntheticDepth(int width, int height, uint32_t seed) {
             state ^= state << 5;
             const int surface = 800 + (x * 3 + y * 5) % 3000;
             const int noise = static_cast<int>(state % 21) - 10;
-            depth[static_cast<size_t>(y) * width + x] =
-                state % 23 == 0 ? 0 : static_cast<uint16_t>(surface + noise);
+            depth[static_cast<size_t>(y) * width + x] = state % 23 == 0 ? 0 : static_cast<uint16_t>(surface + noise);
         }
     }
     return depth;

@@ -16,6 +16,8 @@ double parseDecimal(const char* text);
 int parseInteger(const char* text, int onNull);
 
 // The text of element i, or null when the vector itself is missing.
-inline const char* argAt(const char** argv, size_t i) { return argv != nullptr ? argv[i] : nullptr; }
+inline const char* argAt(const char** argv, size_t i) {
+    return argv != nullptr ? argv[i] : nullptr;
+}
 
 TQ_PLUGIN_END

@@ -73,8 +73,7 @@ tq_frame_t* copyDepthForKernel(const DepthInput& in, uint32_t width, uint32_t he
     return const_cast<tq_frame_t*>(owner.release());
 }
 
-tq_frame_t* finishDepthOutput(const tq_frame_t* input, const DepthInput& in, tq_frame_t* output,
-                              tq_error** error) {
+tq_frame_t* finishDepthOutput(const tq_frame_t* input, const DepthInput& in, tq_frame_t* output, tq_error** error) {
     if (!in.fromFrameset) {
         return output;
     }

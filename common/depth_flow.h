@@ -39,8 +39,7 @@ tq_frame_t* copyDepthForKernel(const DepthInput& in, uint32_t width, uint32_t he
 
 // Hands the output back: as is for a depth frame input, inside a new frameset (like the input, with the
 // output in place of its depth frame) for a frameset input. Takes over `output` on every path.
-tq_frame_t* finishDepthOutput(const tq_frame_t* input, const DepthInput& in, tq_frame_t* output,
-                              tq_error** error);
+tq_frame_t* finishDepthOutput(const tq_frame_t* input, const DepthInput& in, tq_frame_t* output, tq_error** error);
 
 // Releases a frame the filter made and will not hand back.
 void dropFrame(const tq_frame_t* frame);

@@ -4,8 +4,8 @@
 
 #include "tequra/error.h"
 
-TQ_EXPORT void create_error(tq_error** error, int status, const char* message, const char* function,
-                            const char* args, int exceptionType) {
+TQ_EXPORT void create_error(tq_error** error, int status, const char* message, const char* function, const char* args,
+                            int exceptionType) {
     if (error == nullptr) {
         return;
     }
@@ -16,8 +16,7 @@ TQ_EXPORT void create_error(tq_error** error, int status, const char* message, c
 
 TQ_PLUGIN_BEGIN(tqplugin)
 
-void reportError(tq_error** error, const char* message, const char* function, const char* args,
-                 TQExceptionType type) {
+void reportError(tq_error** error, const char* message, const char* function, const char* args, TQExceptionType type) {
     create_error(error, kErrorStatus, message, function, args, type);
 }
 

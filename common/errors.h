@@ -8,8 +8,8 @@
 
 // Writes a new host error record into the slot (a record already there is released first, so an
 // overwrite never leaks). A null slot makes nothing.
-TQ_EXPORT void create_error(tq_error** error, int status, const char* message, const char* function,
-                            const char* args, int exceptionType);
+TQ_EXPORT void create_error(tq_error** error, int status, const char* message, const char* function, const char* args,
+                            int exceptionType);
 
 TQ_PLUGIN_BEGIN(tqplugin)
 
@@ -24,8 +24,7 @@ constexpr const char* kParamCountError = "the number of params error";
 constexpr const char* kParamRangeError = "params out of range";
 
 // Shorthand for a filter's own error with status 1.
-void reportError(tq_error** error, const char* message, const char* function, const char* args,
-                 TQExceptionType type);
+void reportError(tq_error** error, const char* message, const char* function, const char* args, TQExceptionType type);
 
 // After a host call: when the slot holds an error, prints the three-line host-error report and returns
 // true; the record stays in the slot for the caller.

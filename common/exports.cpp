@@ -105,8 +105,7 @@ TQ_EXPORT void tq_priv_filter_update_config(void* filter, size_t argc, const cha
     if (f == nullptr) {
         return;
     }
-    tqplugin::guardedVoid(error, "tq_priv_filter_update_config",
-                          [&] { f->update_filter_config(argc, argv, error); });
+    tqplugin::guardedVoid(error, "tq_priv_filter_update_config", [&] { f->update_filter_config(argc, argv, error); });
 }
 
 TQ_EXPORT void tq_priv_filter_set_config_data(void* filter, const void* data, size_t size, tq_error** error) {
@@ -135,4 +134,6 @@ TQ_EXPORT void tq_priv_filter_reset(void* filter, tq_error** error) {
     tqplugin::guardedVoid(error, "tq_priv_filter_reset", [&] { f->reset_filter(error); });
 }
 
-TQ_EXPORT const char* tq_get_commit_hash() { return TQ_PLUGIN_COMMIT_HASH; }
+TQ_EXPORT const char* tq_get_commit_hash() {
+    return TQ_PLUGIN_COMMIT_HASH;
+}

@@ -23,7 +23,9 @@ std::shared_ptr<FilterFactory> FilterFactory::getInstance() {
     return instance_;
 }
 
-int FilterFactory::getFilterCount() const { return static_cast<int>(filterNames_.size()); }
+int FilterFactory::getFilterCount() const {
+    return static_cast<int>(filterNames_.size());
+}
 
 const char* FilterFactory::getFilterName(int index) const {
     if (static_cast<unsigned>(index) >= filterNames_.size()) {

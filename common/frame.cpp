@@ -24,9 +24,13 @@ auto query(F&& call) {
 
 Error::Error(tq_error* error) noexcept : error_(error) {}
 
-Error::Error(Error&& other) noexcept : error_(other.error_) { other.error_ = nullptr; }
+Error::Error(Error&& other) noexcept : error_(other.error_) {
+    other.error_ = nullptr;
+}
 
-Error::~Error() { tq_delete_error(error_); }
+Error::~Error() {
+    tq_delete_error(error_);
+}
 
 const char* Error::what() const noexcept {
     return error_ != nullptr ? tq_error_get_message(error_) : "unknown host error";

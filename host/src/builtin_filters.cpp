@@ -39,37 +39,37 @@ void flip(const uint8_t* src, uint8_t* dst, size_t w, size_t h) {
 template <size_t B>
 void rotate(const uint8_t* src, uint8_t* dst, size_t w, size_t h, int degrees) {
     switch (degrees) {
-    case 0:
-        std::memcpy(dst, src, w * h * B);
-        break;
-    case 180:
-        for (size_t i = 0, n = w * h; i < n; ++i) copy_pixel<B>(src, n - 1 - i, dst, i);
-        break;
-    case 90:  // source (x, y) lands at (h-1-y, x)
-        for (size_t y = 0; y < w; ++y) {
-            for (size_t x = 0; x < h; ++x) copy_pixel<B>(src, (h - 1 - x) * w + y, dst, y * h + x);
-        }
-        break;
-    case 270:  // source (x, y) lands at (y, w-1-x)
-        for (size_t y = 0; y < w; ++y) {
-            for (size_t x = 0; x < h; ++x) copy_pixel<B>(src, x * w + (w - 1 - y), dst, y * h + x);
-        }
-        break;
+        case 0:
+            std::memcpy(dst, src, w * h * B);
+            break;
+        case 180:
+            for (size_t i = 0, n = w * h; i < n; ++i) copy_pixel<B>(src, n - 1 - i, dst, i);
+            break;
+        case 90:  // source (x, y) lands at (h-1-y, x)
+            for (size_t y = 0; y < w; ++y) {
+                for (size_t x = 0; x < h; ++x) copy_pixel<B>(src, (h - 1 - x) * w + y, dst, y * h + x);
+            }
+            break;
+        case 270:  // source (x, y) lands at (y, w-1-x)
+            for (size_t y = 0; y < w; ++y) {
+                for (size_t x = 0; x < h; ++x) copy_pixel<B>(src, x * w + (w - 1 - y), dst, y * h + x);
+            }
+            break;
     }
 }
 
 template <size_t B>
 void apply(Transform kind, int degrees, const uint8_t* src, uint8_t* dst, size_t w, size_t h) {
     switch (kind) {
-    case Transform::Mirror:
-        mirror<B>(src, dst, w, h);
-        break;
-    case Transform::Flip:
-        flip<B>(src, dst, w, h);
-        break;
-    case Transform::Rotate:
-        rotate<B>(src, dst, w, h, degrees);
-        break;
+        case Transform::Mirror:
+            mirror<B>(src, dst, w, h);
+            break;
+        case Transform::Flip:
+            flip<B>(src, dst, w, h);
+            break;
+        case Transform::Rotate:
+            rotate<B>(src, dst, w, h, degrees);
+            break;
     }
 }
 
@@ -92,25 +92,25 @@ TQCameraIntrinsic transformed_intrinsic(TQCameraIntrinsic in, Transform kind, in
     const float bottom = static_cast<float>(h) - 1.0f;
     TQCameraIntrinsic out = in;
     switch (kind) {
-    case Transform::Mirror:
-        out.cx = right - in.cx;
-        break;
-    case Transform::Flip:
-        out.cy = bottom - in.cy;
-        break;
-    case Transform::Rotate:
-        if (degrees == 180) {
+        case Transform::Mirror:
             out.cx = right - in.cx;
+            break;
+        case Transform::Flip:
             out.cy = bottom - in.cy;
-        } else if (degrees == 90 || degrees == 270) {
-            out.fx = in.fy;
-            out.fy = in.fx;
-            out.cx = degrees == 90 ? bottom - in.cy : in.cy;
-            out.cy = degrees == 90 ? in.cx : right - in.cx;
-            out.width = in.height;
-            out.height = in.width;
-        }
-        break;
+            break;
+        case Transform::Rotate:
+            if (degrees == 180) {
+                out.cx = right - in.cx;
+                out.cy = bottom - in.cy;
+            } else if (degrees == 90 || degrees == 270) {
+                out.fx = in.fy;
+                out.fy = in.fx;
+                out.cx = degrees == 90 ? bottom - in.cy : in.cy;
+                out.cy = degrees == 90 ? in.cx : right - in.cx;
+                out.width = in.height;
+                out.height = in.width;
+            }
+            break;
     }
     return out;
 }

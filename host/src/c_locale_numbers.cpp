@@ -35,7 +35,9 @@ std::string_view trim_blanks(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-double read_leading_number(std::string_view text) { return parse_prefix(text).first; }
+double read_leading_number(std::string_view text) {
+    return parse_prefix(text).first;
+}
 
 std::optional<double> read_whole_number(std::string_view text) {
     const std::string_view trimmed = trim_blanks(text);

@@ -79,25 +79,32 @@ using tequra_host::from_handle;
 
 extern "C" {
 
-tq_error* tq_create_error(int status, const char* message, const char* function, const char* args,
-                          int exceptionType) {
+tq_error* tq_create_error(int status, const char* message, const char* function, const char* args, int exceptionType) {
     return tequra_host::make_error(status, message, function, args, exceptionType);
 }
 
-int tq_error_get_status(const tq_error* error) { return error ? from_handle(error)->status : 0; }
+int tq_error_get_status(const tq_error* error) {
+    return error ? from_handle(error)->status : 0;
+}
 
 const char* tq_error_get_function(const tq_error* error) {
     return error ? from_handle(error)->function.c_str() : "";
 }
 
-const char* tq_error_get_args(const tq_error* error) { return error ? from_handle(error)->args.c_str() : ""; }
+const char* tq_error_get_args(const tq_error* error) {
+    return error ? from_handle(error)->args.c_str() : "";
+}
 
 const char* tq_error_get_message(const tq_error* error) {
     return error ? from_handle(error)->message.c_str() : "";
 }
 
-int tq_error_get_exception_type(const tq_error* error) { return error ? from_handle(error)->exception_type : 0; }
+int tq_error_get_exception_type(const tq_error* error) {
+    return error ? from_handle(error)->exception_type : 0;
+}
 
-void tq_delete_error(tq_error* error) { delete from_handle(error); }
+void tq_delete_error(tq_error* error) {
+    delete from_handle(error);
+}
 
 }  // extern "C"

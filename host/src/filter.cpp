@@ -46,7 +46,9 @@ size_t HostFilter::item_index(const char* item_name) const {
     fail_invalid("name", std::string("the filter has no configuration item \"") + item_name + "\"");
 }
 
-double HostFilter::value(const char* item_name) const { return values_[item_index(item_name)]; }
+double HostFilter::value(const char* item_name) const {
+    return values_[item_index(item_name)];
+}
 
 void HostFilter::set_value(const char* item_name, double value) {
     const size_t index = item_index(item_name);
@@ -106,8 +108,8 @@ struct SchemaList {
     explicit SchemaList(std::vector<SchemaItem> source) : items(std::move(source)) {
         records.reserve(items.size());
         for (const SchemaItem& item : items) {
-            records.push_back({item.name.c_str(), item.type, item.min, item.max, item.step, item.def,
-                               item.desc.c_str()});
+            records.push_back(
+                {item.name.c_str(), item.type, item.min, item.max, item.step, item.def, item.desc.c_str()});
         }
     }
 };
@@ -119,7 +121,9 @@ SchemaList& list_arg(const tq_filter_config_schema_list_t* list) {
     return *const_cast<SchemaList*>(reinterpret_cast<const SchemaList*>(require(list, "list")));
 }
 
-HostFilter& filter_arg(const tq_filter_t* filter) { return *from_handle(require(filter, "filter")); }
+HostFilter& filter_arg(const tq_filter_t* filter) {
+    return *from_handle(require(filter, "filter"));
+}
 
 std::unique_ptr<HostFilter> create_by_name(const char* name) {
     require(name, "name");
@@ -137,9 +141,8 @@ using namespace tequra_host;
 extern "C" {
 
 uint32_t tq_get_registered_filter_count(tq_error** error) {
-    return guarded(error, "tq_get_registered_filter_count", 0u, [&] {
-        return static_cast<uint32_t>(kBuiltinFilterNames.size() + plugins::filter_count());
-    });
+    return guarded(error, "tq_get_registered_filter_count", 0u,
+                   [&] { return static_cast<uint32_t>(kBuiltinFilterNames.size() + plugins::filter_count()); });
 }
 
 const char* tq_get_registered_filter_name(uint32_t index, tq_error** error) {
@@ -174,8 +177,7 @@ tq_filter_config_schema_list_t* tq_filter_get_config_schema_list(const tq_filter
 }
 
 void tq_delete_filter_config_schema_list(tq_filter_config_schema_list_t* list, tq_error** error) {
-    guarded(error, "tq_delete_filter_config_schema_list",
-            [&] { delete reinterpret_cast<SchemaList*>(list); });
+    guarded(error, "tq_delete_filter_config_schema_list", [&] { delete reinterpret_cast<SchemaList*>(list); });
 }
 
 uint32_t tq_filter_config_schema_list_get_count(const tq_filter_config_schema_list_t* list, tq_error** error) {

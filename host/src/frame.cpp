@@ -37,8 +37,8 @@ void Frame::update_data(const uint8_t* data, uint32_t size) {
     // Pointer order across unrelated objects is only defined through std::less.
     const uint8_t* begin = buffer_.data();
     const uint8_t* end = begin + buffer_.size();
-    const bool inside = !buffer_.empty() && !std::less<const uint8_t*>()(data, begin) &&
-                        std::less<const uint8_t*>()(data, end);
+    const bool inside =
+        !buffer_.empty() && !std::less<const uint8_t*>()(data, begin) && std::less<const uint8_t*>()(data, end);
     if (inside) {
         // A filter that wrote into this buffer declares how much of it is the frame.
         if (size > static_cast<uint64_t>(end - data))
@@ -138,7 +138,9 @@ Ref<Frame> make_frame_like(const Frame& source, bool copy_data) {
     return frame;
 }
 
-Frame& frame_arg(const tq_frame_t* frame, const char* args) { return *from_handle(require(frame, args)); }
+Frame& frame_arg(const tq_frame_t* frame, const char* args) {
+    return *from_handle(require(frame, args));
+}
 
 Frame& video_frame_arg(const tq_frame_t* frame) {
     Frame& object = frame_arg(frame);
@@ -246,7 +248,8 @@ void tq_video_frame_set_pixel_type(tq_frame_t* frame, TQPixelType type, tq_error
     guarded(error, "tq_video_frame_set_pixel_type", [&] {
         Frame& object = video_frame_arg(frame);
         const int number = enum_number(type);
-        if (number < TQ_PIXEL_TYPE_D2D_DEPTH || number > TQ_PIXEL_TYPE_TOF_DEPTH) fail_invalid("type", "unknown pixel type");
+        if (number < TQ_PIXEL_TYPE_D2D_DEPTH || number > TQ_PIXEL_TYPE_TOF_DEPTH)
+            fail_invalid("type", "unknown pixel type");
         object.pixel_type = static_cast<TQPixelType>(number);
     });
 }
@@ -257,8 +260,7 @@ uint8_t tq_video_frame_get_pixel_available_bit_size(const tq_frame_t* frame, tq_
 }
 
 void tq_video_frame_set_pixel_available_bit_size(tq_frame_t* frame, uint8_t bitSize, tq_error** error) {
-    guarded(error, "tq_video_frame_set_pixel_available_bit_size",
-            [&] { video_frame_arg(frame).bit_size = bitSize; });
+    guarded(error, "tq_video_frame_set_pixel_available_bit_size", [&] { video_frame_arg(frame).bit_size = bitSize; });
 }
 
 float tq_depth_frame_get_value_scale(const tq_frame_t* frame, tq_error** error) {

@@ -65,7 +65,9 @@ private:
     uint32_t data_size_ = 0;
 };
 
-inline tq_frame_t* to_handle(Frame* frame) { return reinterpret_cast<tq_frame_t*>(frame); }
+inline tq_frame_t* to_handle(Frame* frame) {
+    return reinterpret_cast<tq_frame_t*>(frame);
+}
 inline Frame* from_handle(const tq_frame_t* frame) {
     return const_cast<Frame*>(reinterpret_cast<const Frame*>(frame));
 }

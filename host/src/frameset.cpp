@@ -18,11 +18,10 @@ uint32_t tq_frameset_get_count(const tq_frame_t* frameset, tq_error** error) {
 }
 
 tq_frame_t* tq_frameset_get_frame(const tq_frame_t* frameset, TQFrameType type, tq_error** error) {
-    return guarded(error, "tq_frameset_get_frame", static_cast<tq_frame_t*>(nullptr),
-                   [&] {
-                       const Frame& source = frameset_arg(frameset);
-                       return to_handle(source.child_of_type(frame_type_arg(type, "type")).leak());
-                   });
+    return guarded(error, "tq_frameset_get_frame", static_cast<tq_frame_t*>(nullptr), [&] {
+        const Frame& source = frameset_arg(frameset);
+        return to_handle(source.child_of_type(frame_type_arg(type, "type")).leak());
+    });
 }
 
 tq_frame_t* tq_frameset_get_depth_frame(const tq_frame_t* frameset, tq_error** error) {

@@ -56,7 +56,9 @@ private:
     bool enabled_ = true;
 };
 
-inline tq_filter_t* to_handle(HostFilter* filter) { return reinterpret_cast<tq_filter_t*>(filter); }
+inline tq_filter_t* to_handle(HostFilter* filter) {
+    return reinterpret_cast<tq_filter_t*>(filter);
+}
 inline HostFilter* from_handle(const tq_filter_t* filter) {
     return const_cast<HostFilter*>(reinterpret_cast<const HostFilter*>(filter));
 }

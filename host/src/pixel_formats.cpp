@@ -12,43 +12,43 @@ struct FormatFacts {
 
 std::optional<FormatFacts> facts_of(TQFormat format) {
     switch (format) {
-    case TQ_FORMAT_Y8:
-    case TQ_FORMAT_GRAY:
-        return FormatFacts{1, 0, 8};
-    case TQ_FORMAT_Y16:
-    case TQ_FORMAT_Z16_CONFIDENCE:
-    case TQ_FORMAT_Y10_16BIT:
-    case TQ_FORMAT_YUYV:
-    case TQ_FORMAT_YUY2:
-    case TQ_FORMAT_UYVY:
-        return FormatFacts{2, 0, 16};
-    case TQ_FORMAT_RGB:
-    case TQ_FORMAT_BGR:
-        return FormatFacts{3, 0, 8};
-    case TQ_FORMAT_BGRA:
-    case TQ_FORMAT_RGBA:
-        return FormatFacts{4, 0, 8};
-    case TQ_FORMAT_Y10:
-        return FormatFacts{0, 10, 10};
-    case TQ_FORMAT_Y11:
-        return FormatFacts{0, 11, 11};
-    case TQ_FORMAT_Y12:
-    case TQ_FORMAT_Y12_PACKED:
-    case TQ_FORMAT_Y12_VARIANT:
-        return FormatFacts{0, 12, 12};
-    case TQ_FORMAT_Y14:
-        return FormatFacts{0, 14, 14};
-    // Compressed packets vary in size; a buffer of two bytes per pixel holds the largest packet the
-    // device sends for that resolution.
-    case TQ_FORMAT_RLE:
-    case TQ_FORMAT_RLE_14BIT:
-    case TQ_FORMAT_RVL:
-    case TQ_FORMAT_RVL_NEON:
-    case TQ_FORMAT_MJPG:
-    case TQ_FORMAT_HEVC:
-        return FormatFacts{2, 0, 16};
-    default:
-        return std::nullopt;
+        case TQ_FORMAT_Y8:
+        case TQ_FORMAT_GRAY:
+            return FormatFacts{1, 0, 8};
+        case TQ_FORMAT_Y16:
+        case TQ_FORMAT_Z16_CONFIDENCE:
+        case TQ_FORMAT_Y10_16BIT:
+        case TQ_FORMAT_YUYV:
+        case TQ_FORMAT_YUY2:
+        case TQ_FORMAT_UYVY:
+            return FormatFacts{2, 0, 16};
+        case TQ_FORMAT_RGB:
+        case TQ_FORMAT_BGR:
+            return FormatFacts{3, 0, 8};
+        case TQ_FORMAT_BGRA:
+        case TQ_FORMAT_RGBA:
+            return FormatFacts{4, 0, 8};
+        case TQ_FORMAT_Y10:
+            return FormatFacts{0, 10, 10};
+        case TQ_FORMAT_Y11:
+            return FormatFacts{0, 11, 11};
+        case TQ_FORMAT_Y12:
+        case TQ_FORMAT_Y12_PACKED:
+        case TQ_FORMAT_Y12_VARIANT:
+            return FormatFacts{0, 12, 12};
+        case TQ_FORMAT_Y14:
+            return FormatFacts{0, 14, 14};
+        // Compressed packets vary in size; a buffer of two bytes per pixel holds the largest packet the
+        // device sends for that resolution.
+        case TQ_FORMAT_RLE:
+        case TQ_FORMAT_RLE_14BIT:
+        case TQ_FORMAT_RVL:
+        case TQ_FORMAT_RVL_NEON:
+        case TQ_FORMAT_MJPG:
+        case TQ_FORMAT_HEVC:
+            return FormatFacts{2, 0, 16};
+        default:
+            return std::nullopt;
     }
 }
 

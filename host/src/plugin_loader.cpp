@@ -170,10 +170,12 @@ private:
             reinterpret_cast<tq_plugin_create_filter_fn>(own_symbol(handle, "tq_create_filter", resolved));
         if (!plugin.get_filter_count || !plugin.get_filter_name || !plugin.create_filter) {
             throw HostFailure(std::string("not a filter plug-in (tq_get_filter_count, tq_get_filter_name or "
-                                          "tq_create_filter missing): ") + resolved,
+                                          "tq_create_filter missing): ") +
+                                  resolved,
                               "path", TQ_EXCEPTION_TYPE_INVALID_VALUE);
         }
-        if (auto hash = reinterpret_cast<tq_plugin_get_commit_hash_fn>(own_symbol(handle, "tq_get_commit_hash", resolved))) {
+        if (auto hash =
+                reinterpret_cast<tq_plugin_get_commit_hash_fn>(own_symbol(handle, "tq_get_commit_hash", resolved))) {
             const char* text = hash();
             plugin.commit_hash = text ? text : "";
         }
@@ -199,8 +201,8 @@ private:
         std::vector<std::string> names;
         for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
             const std::string name = it->path().filename().string();
-            const bool library = name.size() > 6 && name.compare(0, 3, "lib") == 0 &&
-                                 name.compare(name.size() - 3, 3, ".so") == 0;
+            const bool library =
+                name.size() > 6 && name.compare(0, 3, "lib") == 0 && name.compare(name.size() - 3, 3, ".so") == 0;
             std::error_code entry_error;  // one unreadable entry does not end the scan
             if (library && it->is_regular_file(entry_error)) names.push_back(name);
         }
@@ -230,7 +232,9 @@ Registry& registry() {
 
 namespace plugins {
 
-void load(const char* path) { registry().load(require(path, "path")); }
+void load(const char* path) {
+    registry().load(require(path, "path"));
+}
 
 size_t plugin_count() {
     auto lock = registry().ready();

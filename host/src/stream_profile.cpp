@@ -7,7 +7,9 @@
 namespace tequra_host {
 namespace {
 
-StreamProfile& profile_arg(const tq_stream_profile_t* profile) { return *from_handle(require(profile, "profile")); }
+StreamProfile& profile_arg(const tq_stream_profile_t* profile) {
+    return *from_handle(require(profile, "profile"));
+}
 
 int sensor_arg(const TQSensorType& type) {
     const int index = enum_number(type);
@@ -41,15 +43,14 @@ tq_stream_profile_t* tq_create_video_stream_profile(TQFrameType frameType, TQFor
                    [&] { return make_video_profile(frameType, format, width, height, fps); });
 }
 
-tq_stream_profile_t* tq_create_disparity_based_stream_profile(TQFrameType frameType, TQFormat format,
-                                                              uint32_t width, uint32_t height, uint32_t fps,
-                                                              TQDisparityParam param, tq_error** error) {
-    return guarded(error, "tq_create_disparity_based_stream_profile", static_cast<tq_stream_profile_t*>(nullptr),
-                   [&] {
-                       tq_stream_profile_t* handle = make_video_profile(frameType, format, width, height, fps);
-                       from_handle(handle)->disparity = param;
-                       return handle;
-                   });
+tq_stream_profile_t* tq_create_disparity_based_stream_profile(TQFrameType frameType, TQFormat format, uint32_t width,
+                                                              uint32_t height, uint32_t fps, TQDisparityParam param,
+                                                              tq_error** error) {
+    return guarded(error, "tq_create_disparity_based_stream_profile", static_cast<tq_stream_profile_t*>(nullptr), [&] {
+        tq_stream_profile_t* handle = make_video_profile(frameType, format, width, height, fps);
+        from_handle(handle)->disparity = param;
+        return handle;
+    });
 }
 
 tq_stream_profile_t* tq_create_stream_profile_from_other_stream_profile(const tq_stream_profile_t* profile,
@@ -61,12 +62,11 @@ tq_stream_profile_t* tq_create_stream_profile_from_other_stream_profile(const tq
 
 tq_stream_profile_t* tq_create_stream_profile_with_new_format(const tq_stream_profile_t* profile, TQFormat format,
                                                               tq_error** error) {
-    return guarded(error, "tq_create_stream_profile_with_new_format", static_cast<tq_stream_profile_t*>(nullptr),
-                   [&] {
-                       Ref<StreamProfile> copy = profile_arg(profile).clone();
-                       copy->format = format;
-                       return to_handle(copy.leak());
-                   });
+    return guarded(error, "tq_create_stream_profile_with_new_format", static_cast<tq_stream_profile_t*>(nullptr), [&] {
+        Ref<StreamProfile> copy = profile_arg(profile).clone();
+        copy->format = format;
+        return to_handle(copy.leak());
+    });
 }
 
 void tq_delete_stream_profile(const tq_stream_profile_t* profile, tq_error** error) {
@@ -120,8 +120,7 @@ TQCameraDistortion tq_video_stream_profile_get_distortion(const tq_stream_profil
 
 void tq_video_stream_profile_set_distortion(tq_stream_profile_t* profile, TQCameraDistortion distortion,
                                             tq_error** error) {
-    guarded(error, "tq_video_stream_profile_set_distortion",
-            [&] { profile_arg(profile).distortion = distortion; });
+    guarded(error, "tq_video_stream_profile_set_distortion", [&] { profile_arg(profile).distortion = distortion; });
 }
 
 void tq_stream_profile_set_extrinsic_to_type(tq_stream_profile_t* profile, TQSensorType type, TQExtrinsic extrinsic,

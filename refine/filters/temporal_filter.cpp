@@ -40,7 +40,9 @@ TemporalFilter::TemporalFilter()
 
 TemporalFilter::~TemporalFilter() = default;
 
-const char* TemporalFilter::get_filter_config_schema(tq_error**) { return kSchema; }
+const char* TemporalFilter::get_filter_config_schema(tq_error**) {
+    return kSchema;
+}
 
 void TemporalFilter::update_filter_config(size_t argc, const char** argv, tq_error** error) {
     using namespace tqplugin;
@@ -96,8 +98,8 @@ tq_frame_t* TemporalFilter::filter_process(const tq_frame_t* frame, tq_error** e
     if (output == nullptr) {
         return nullptr;
     }
-    if (depth_api_temporal_filter(pixels, static_cast<int>(frameWidth), static_cast<int>(frameHeight),
-                                  history.get(), diff_scale, weight) != 0) {
+    if (depth_api_temporal_filter(pixels, static_cast<int>(frameWidth), static_cast<int>(frameHeight), history.get(),
+                                  diff_scale, weight) != 0) {
         reportError(error, kKernelError, kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_UNKNOWN);
         dropFrame(output);
         return nullptr;

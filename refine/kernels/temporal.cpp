@@ -28,8 +28,8 @@ inline uint16_t blendPixel(uint16_t c, uint16_t p, float diffScale, float weight
     return static_cast<uint16_t>(static_cast<int32_t>(r));
 }
 
-void blendScalar(uint16_t* data, const uint16_t* prev, uint16_t* history, size_t begin, size_t end,
-                 float diffScale, float weight, float keep) {
+void blendScalar(uint16_t* data, const uint16_t* prev, uint16_t* history, size_t begin, size_t end, float diffScale,
+                 float weight, float keep) {
     for (size_t i = begin; i < end; ++i) {
         const uint16_t out = blendPixel(data[i], prev[i], diffScale, weight, keep);
         data[i] = out;
@@ -45,8 +45,7 @@ void blendScalar(uint16_t* data, const uint16_t* prev, uint16_t* history, size_t
 // negative), which is the same number. kSaturate is needed only for weights outside 0..1 or NaN: inside
 // that range a blend of two values in 0..65535 stays in 0..65535.
 template <bool kSaturate>
-inline __m128i blend4(__m128i cur32, __m128i prev32, __m128i valid, __m128 absDiffScale, __m128 weight,
-                      __m128 keep) {
+inline __m128i blend4(__m128i cur32, __m128i prev32, __m128i valid, __m128 absDiffScale, __m128 weight, __m128 keep) {
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 cur = _mm_cvtepi32_ps(cur32);
     const __m128 prev = _mm_cvtepi32_ps(prev32);
@@ -73,8 +72,8 @@ inline __m128i packUnsigned(__m128i lo, __m128i hi) {
 }
 
 template <bool kSaturate, bool kHistory>
-size_t blendVector(uint16_t* data, const uint16_t* prev, uint16_t* history, size_t count, float diffScale,
-                   float weight, float keep) {
+size_t blendVector(uint16_t* data, const uint16_t* prev, uint16_t* history, size_t count, float diffScale, float weight,
+                   float keep) {
     constexpr size_t kLanes = 8;
     const __m128 ds = _mm_set1_ps(std::fabs(diffScale));
     const __m128 w = _mm_set1_ps(weight);
@@ -88,10 +87,10 @@ size_t blendVector(uint16_t* data, const uint16_t* prev, uint16_t* history, size
         const __m128i hole = _mm_or_si128(_mm_cmpeq_epi16(c16, zero), _mm_cmpeq_epi16(p16, zero));
         const __m128i validLo = _mm_andnot_si128(_mm_unpacklo_epi16(hole, hole), _mm_set1_epi32(-1));
         const __m128i validHi = _mm_andnot_si128(_mm_unpackhi_epi16(hole, hole), _mm_set1_epi32(-1));
-        const __m128i lo = blend4<kSaturate>(_mm_unpacklo_epi16(c16, zero), _mm_unpacklo_epi16(p16, zero),
-                                             validLo, ds, w, k);
-        const __m128i hi = blend4<kSaturate>(_mm_unpackhi_epi16(c16, zero), _mm_unpackhi_epi16(p16, zero),
-                                             validHi, ds, w, k);
+        const __m128i lo =
+            blend4<kSaturate>(_mm_unpacklo_epi16(c16, zero), _mm_unpacklo_epi16(p16, zero), validLo, ds, w, k);
+        const __m128i hi =
+            blend4<kSaturate>(_mm_unpackhi_epi16(c16, zero), _mm_unpackhi_epi16(p16, zero), validHi, ds, w, k);
         const __m128i out = packUnsigned(lo, hi);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), out);
         if constexpr (kHistory) {
@@ -101,8 +100,8 @@ size_t blendVector(uint16_t* data, const uint16_t* prev, uint16_t* history, size
     return i;
 }
 
-size_t blendVector(uint16_t* data, const uint16_t* prev, uint16_t* history, size_t count, float diffScale,
-                   float weight, float keep) {
+size_t blendVector(uint16_t* data, const uint16_t* prev, uint16_t* history, size_t count, float diffScale, float weight,
+                   float keep) {
     const bool inRange = weight >= 0.0f && weight <= 1.0f;
     if (history != nullptr) {
         return inRange ? blendVector<false, true>(data, prev, history, count, diffScale, weight, keep)

@@ -80,11 +80,17 @@ const std::vector<PluginCase>& plugins() {
     return cases;
 }
 
-const std::set<std::string> kPluginInterface = {
-    "tq_get_filter_count",          "tq_get_filter_name",           "tq_create_filter",
-    "tq_priv_filter_context_destroy", "tq_priv_filter_get_config_schema", "tq_priv_filter_update_config",
-    "tq_priv_filter_set_config_data", "tq_priv_filter_process",     "tq_priv_filter_reset",
-    "tq_get_commit_hash",           "create_error"};
+const std::set<std::string> kPluginInterface = {"tq_get_filter_count",
+                                                "tq_get_filter_name",
+                                                "tq_create_filter",
+                                                "tq_priv_filter_context_destroy",
+                                                "tq_priv_filter_get_config_schema",
+                                                "tq_priv_filter_update_config",
+                                                "tq_priv_filter_set_config_data",
+                                                "tq_priv_filter_process",
+                                                "tq_priv_filter_reset",
+                                                "tq_get_commit_hash",
+                                                "create_error"};
 
 TEST(PluginExports, ListTheirRegistryInIndexOrder) {
     for (const PluginCase& plugin : plugins()) {

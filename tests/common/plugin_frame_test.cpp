@@ -93,8 +93,8 @@ TEST_F(PluginFrame, HostFailureIsReportedAndLeftInTheSlot) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error.function(), "tq_frame_get_stream_profile");
     const std::string expected = "tq_error was raised: \n\tcall: " + error.function() + "(" + error.args() +
-                                 ")\n\tmessage: " + error.message() + "\n\terror type: " +
-                                 std::to_string(error.type()) + "\n";
+                                 ")\n\tmessage: " + error.message() +
+                                 "\n\terror type: " + std::to_string(error.type()) + "\n";
     EXPECT_EQ(printed, expected);
 }
 

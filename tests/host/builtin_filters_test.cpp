@@ -28,8 +28,8 @@ Image pattern(uint32_t width, uint32_t height, int bytes) {
 }
 
 FramePtr frame_of(const Image& image, int bytes, TQFrameType type = TQ_FRAME_DEPTH) {
-    FramePtr frame(tq_create_video_frame(type, bytes == 1 ? TQ_FORMAT_Y8 : TQ_FORMAT_Y16, image.width, image.height,
-                                         0, nullptr));
+    FramePtr frame(
+        tq_create_video_frame(type, bytes == 1 ? TQ_FORMAT_Y8 : TQ_FORMAT_Y16, image.width, image.height, 0, nullptr));
     uint8_t* data = tq_frame_get_data(frame.get(), nullptr);
     for (size_t i = 0; i < image.pixels.size(); ++i) {
         if (bytes == 1) {
@@ -43,8 +43,8 @@ FramePtr frame_of(const Image& image, int bytes, TQFrameType type = TQ_FRAME_DEP
 
 Image image_of(const tq_frame_t* frame, int bytes) {
     ErrorSlot error;
-    Image image = host_test::blank(tq_video_frame_get_width(frame, error.out()),
-                                   tq_video_frame_get_height(frame, error.out()));
+    Image image =
+        host_test::blank(tq_video_frame_get_width(frame, error.out()), tq_video_frame_get_height(frame, error.out()));
     const uint8_t* data = tq_frame_get_data(frame, error.out());
     EXPECT_EQ(tq_frame_get_data_size(frame, error.out()), image.pixels.size() * bytes);
     expect_no_error(error);
@@ -292,8 +292,7 @@ TEST(BuiltinFilters, RotateRefusesOtherAnglesAndKeepsItsValue) {
         {"45 by text", "tq_filter_update_config", "rotate must be 0, 90, 180 or 270",
          [](tq_filter_t* f, const char** argv, tq_error** e) { tq_filter_update_config(f, 1, argv, e); }, forty_five},
         {"not a number", "tq_filter_update_config", "rotate must be 0, 90, 180 or 270",
-         [](tq_filter_t* f, const char** argv, tq_error** e) { tq_filter_update_config(f, 1, argv, e); },
-         not_a_number},
+         [](tq_filter_t* f, const char** argv, tq_error** e) { tq_filter_update_config(f, 1, argv, e); }, not_a_number},
         {"above the range", "tq_filter_set_config_value", "value out of range",
          [](tq_filter_t* f, const char**, tq_error** e) { tq_filter_set_config_value(f, "rotate", 360, e); }, nullptr},
     };

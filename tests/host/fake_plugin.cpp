@@ -18,10 +18,10 @@ namespace {
 
 // What process does, chosen through set_config_data.
 enum ProcessMode : int32_t {
-    kCopy = 0,             // a copy of the input, marked with metadata
-    kFrameAndError = 1,    // a new reference to the input together with an error (a faulty filter)
-    kNothing = 2,          // null without an error
-    kErrorOnly = 3,        // null with an error
+    kCopy = 0,           // a copy of the input, marked with metadata
+    kFrameAndError = 1,  // a new reference to the input together with an error (a faulty filter)
+    kNothing = 2,        // null without an error
+    kErrorOnly = 3,      // null with an error
 };
 
 constexpr TQFrameMetadataType kMarkType = 1;
@@ -71,7 +71,9 @@ const char* const kOddSchema =
 
 const size_t kFilterCount = sizeof kNames / sizeof kNames[0];
 
-FakeFilter* as_fake(void* filter) { return static_cast<FakeFilter*>(filter); }
+FakeFilter* as_fake(void* filter) {
+    return static_cast<FakeFilter*>(filter);
+}
 
 void destroy(tq_priv_filter_context* context) {
     if (context == nullptr) return;
@@ -80,9 +82,13 @@ void destroy(tq_priv_filter_context* context) {
     delete context;
 }
 
-void reset(void*, tq_error**) { ++journal.reset_calls; }
+void reset(void*, tq_error**) {
+    ++journal.reset_calls;
+}
 
-const char* get_config_schema(void* filter, tq_error**) { return as_fake(filter)->schema; }
+const char* get_config_schema(void* filter, tq_error**) {
+    return as_fake(filter)->schema;
+}
 
 void update_config(void* filter, size_t argc, const char** argv, tq_error** error) {
     FakeFilter* fake = as_fake(filter);
@@ -104,27 +110,29 @@ void set_config_data(void* filter, const void* data, size_t size, tq_error** err
 tq_frame_t* process(void* filter, const tq_frame_t* frame, tq_error** error) {
     ++journal.process_calls;
     switch (as_fake(filter)->mode) {
-    case kCopy: {
-        tq_frame_t* copy = tq_create_frame_from_other_frame(frame, true, error);
-        if (copy) tq_frame_set_metadata_value(copy, kMarkType, kMark, error);
-        return copy;
-    }
-    case kFrameAndError:
-        tq_frame_add_ref(frame, error);
-        fail(error, "faulty filter", "filter_process", "FakeTunable");
-        return const_cast<tq_frame_t*>(frame);
-    case kNothing:
-        return nullptr;
-    case kErrorOnly:
-        fail(error, "kernel failed", "filter_process", "FakeTunable");
-        return nullptr;
+        case kCopy: {
+            tq_frame_t* copy = tq_create_frame_from_other_frame(frame, true, error);
+            if (copy) tq_frame_set_metadata_value(copy, kMarkType, kMark, error);
+            return copy;
+        }
+        case kFrameAndError:
+            tq_frame_add_ref(frame, error);
+            fail(error, "faulty filter", "filter_process", "FakeTunable");
+            return const_cast<tq_frame_t*>(frame);
+        case kNothing:
+            return nullptr;
+        case kErrorOnly:
+            fail(error, "kernel failed", "filter_process", "FakeTunable");
+            return nullptr;
     }
     return nullptr;
 }
 
 }  // namespace
 
-FAKE_EXPORT uint64_t tq_get_filter_count(void) { return kFilterCount; }
+FAKE_EXPORT uint64_t tq_get_filter_count(void) {
+    return kFilterCount;
+}
 
 FAKE_EXPORT const char* tq_get_filter_name(size_t index) {
     return index < kFilterCount ? kNames[index] : "UnknownFilter";
@@ -150,11 +158,23 @@ FAKE_EXPORT tq_priv_filter_context* tq_create_filter(size_t index) {
     return new tq_priv_filter_context{destroy, fake, reset, get_config_schema, update_config, set_config_data, process};
 }
 
-FAKE_EXPORT const char* tq_get_commit_hash(void) { return "fa4e000"; }
+FAKE_EXPORT const char* tq_get_commit_hash(void) {
+    return "fa4e000";
+}
 
 // The journal, for the tests.
-FAKE_EXPORT const char* fake_plugin_last_argv(void) { return journal.last_argv.c_str(); }
-FAKE_EXPORT int fake_plugin_update_calls(void) { return journal.update_calls; }
-FAKE_EXPORT int fake_plugin_reset_calls(void) { return journal.reset_calls; }
-FAKE_EXPORT int fake_plugin_process_calls(void) { return journal.process_calls; }
-FAKE_EXPORT int fake_plugin_live_filters(void) { return journal.live_filters; }
+FAKE_EXPORT const char* fake_plugin_last_argv(void) {
+    return journal.last_argv.c_str();
+}
+FAKE_EXPORT int fake_plugin_update_calls(void) {
+    return journal.update_calls;
+}
+FAKE_EXPORT int fake_plugin_reset_calls(void) {
+    return journal.reset_calls;
+}
+FAKE_EXPORT int fake_plugin_process_calls(void) {
+    return journal.process_calls;
+}
+FAKE_EXPORT int fake_plugin_live_filters(void) {
+    return journal.live_filters;
+}

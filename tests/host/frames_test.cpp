@@ -343,7 +343,8 @@ TEST(Frame, VideoQueriesRefuseFramesWithoutAnImage) {
         {"tq_depth_frame_set_value_scale",
          [](tq_frame_t* f, tq_error** e) { tq_depth_frame_set_value_scale(f, 1.0f, e); }},
     };
-    for (tq_frame_t* frame : {accel.get(), gyro.get(), points.get(), frameset.get(), static_cast<tq_frame_t*>(nullptr)}) {
+    for (tq_frame_t* frame :
+         {accel.get(), gyro.get(), points.get(), frameset.get(), static_cast<tq_frame_t*>(nullptr)}) {
         for (const Query& query : queries) {
             SCOPED_TRACE(std::string(query.function) + " on frame type " +
                          std::to_string(frame ? tq_frame_get_type(frame, nullptr) : -1));

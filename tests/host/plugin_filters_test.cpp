@@ -185,10 +185,10 @@ TEST_F(PluginFilters, SetConfigValueHandsTheFilterEveryCurrentValue) {
     };
     const Step steps[] = {
         {"window", 7, "2.5|7|1", {2.5, 7, 1}},
-        {"window", 8.6, "2.5|9|1", {2.5, 9, 1}},          // integers round to the nearest
-        {"gain", 0.1, "0.1|9|1", {0.1, 9, 1}},            // shortest text that reads back the same
+        {"window", 8.6, "2.5|9|1", {2.5, 9, 1}},  // integers round to the nearest
+        {"gain", 0.1, "0.1|9|1", {0.1, 9, 1}},    // shortest text that reads back the same
         {"smooth", 0, "0.1|9|0", {0.1, 9, 0}},
-        {"smooth", 0.5, "0.1|9|1", {0.1, 9, 1}},          // any non-zero value is true
+        {"smooth", 0.5, "0.1|9|1", {0.1, 9, 1}},  // any non-zero value is true
         {"gain", 1.0 / 3.0, "0.3333333333333333|9|1", {1.0 / 3.0, 9, 1}},
     };
     for (const Step& step : steps) {

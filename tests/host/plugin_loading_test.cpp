@@ -133,9 +133,9 @@ private:
 };
 
 const std::vector<std::string> kNamesBesideCopy = {
-    "FrameMirror", "FrameFlip", "FrameRotate",                                            // the host's own
-    "FakeTunable", "FakeOnlyInB",                                                         // liba_second.so
-    "FakeTunable", "FakeOddSchema", "FakeNoSchema", "FakeNoCreate", "FrameFlip",          // libb_first.so
+    "FrameMirror", "FrameFlip",     "FrameRotate",                                // the host's own
+    "FakeTunable", "FakeOnlyInB",                                                 // liba_second.so
+    "FakeTunable", "FakeOddSchema", "FakeNoSchema", "FakeNoCreate", "FrameFlip",  // libb_first.so
 };
 
 TEST(PluginLoading, PluginsBesideTheHostAreLoadedInNameOrder) {

@@ -17,7 +17,9 @@ struct Image {
     uint16_t& at(uint32_t x, uint32_t y) { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-inline Image blank(uint32_t width, uint32_t height) { return {width, height, std::vector<uint16_t>(size_t{width} * height)}; }
+inline Image blank(uint32_t width, uint32_t height) {
+    return {width, height, std::vector<uint16_t>(size_t{width} * height)};
+}
 
 inline Image reference_mirror(const Image& in) {
     Image out = blank(in.width, in.height);

@@ -7,8 +7,7 @@
 
 namespace tqref {
 
-inline void temporalFilter(std::vector<uint16_t>& data, std::vector<uint16_t>* history, float diffScale,
-                           float weight) {
+inline void temporalFilter(std::vector<uint16_t>& data, std::vector<uint16_t>* history, float diffScale, float weight) {
     for (size_t i = 0; i < data.size(); ++i) {
         const float cur = data[i];
         const float prev = history != nullptr ? (*history)[i] : data[i];

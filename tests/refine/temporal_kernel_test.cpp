@@ -34,9 +34,15 @@ std::vector<uint16_t> syntheticDepth(size_t count, uint32_t seed) {
     for (uint16_t& x : v) {
         const uint32_t r = rng();
         switch (r % 5) {
-            case 0: x = 0; break;
-            case 1: x = static_cast<uint16_t>(32768 + (r >> 8) % 32768); break;
-            default: x = static_cast<uint16_t>(500 + (r >> 8) % 4000); break;
+            case 0:
+                x = 0;
+                break;
+            case 1:
+                x = static_cast<uint16_t>(32768 + (r >> 8) % 32768);
+                break;
+            default:
+                x = static_cast<uint16_t>(500 + (r >> 8) % 4000);
+                break;
         }
     }
     return v;
@@ -66,10 +72,10 @@ TEST(TemporalKernel, MatchesThePerPixelRuleAtEverySize) {
         float diffScale, weight;
     };
     const Case cases[] = {
-        {"one pixel", 1, 1, 0.1f, 0.4f},        {"below one vector", 7, 1, 0.1f, 0.4f},
-        {"one vector", 8, 1, 0.2f, 0.5f},       {"vector plus tail of 3", 11, 3, 0.1f, 0.4f},
-        {"one column", 1, 37, 0.5f, 0.1f},      {"odd frame", 33, 9, 1.0f, 1.0f},
-        {"wide", 1283, 5, 0.15f, 0.7f},         {"small limits", 64, 4, 0.1f, 0.1f},
+        {"one pixel", 1, 1, 0.1f, 0.4f},         {"below one vector", 7, 1, 0.1f, 0.4f},
+        {"one vector", 8, 1, 0.2f, 0.5f},        {"vector plus tail of 3", 11, 3, 0.1f, 0.4f},
+        {"one column", 1, 37, 0.5f, 0.1f},       {"odd frame", 33, 9, 1.0f, 1.0f},
+        {"wide", 1283, 5, 0.15f, 0.7f},          {"small limits", 64, 4, 0.1f, 0.1f},
         {"weight above one", 19, 3, 1.0f, 3.0f}, {"negative scale", 21, 2, -0.3f, 0.4f},
     };
     for (const Case& c : cases) {

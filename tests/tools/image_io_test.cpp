@@ -23,8 +23,7 @@ using tqtest::ScratchDir;
 using tqtest::writeBytes;
 
 // Every extreme a 16-bit sample can take, and bytes that look like PGM whitespace or a PNG signature.
-DepthImage patterned(int width, int height)
-{
+DepthImage patterned(int width, int height) {
     static const uint16_t kValues[] = {0, 65535, 1, 0x0a0d, 0x2000, 0x8950, 255, 256, 0x00ff, 0xff00};
     DepthImage image;
     image.width = width;
@@ -37,8 +36,7 @@ DepthImage patterned(int width, int height)
     return image;
 }
 
-std::string errorOf(const std::string& path, bool probeOnly)
-{
+std::string errorOf(const std::string& path, bool probeOnly) {
     try {
         if (probeOnly) {
             probeDepthImage(path);
@@ -51,8 +49,7 @@ std::string errorOf(const std::string& path, bool probeOnly)
     return "";
 }
 
-TEST(ImageIo, RoundTripsEveryValueAtAnySize)
-{
+TEST(ImageIo, RoundTripsEveryValueAtAnySize) {
     struct Case {
         int width, height;
     };
@@ -81,8 +78,7 @@ TEST(ImageIo, RoundTripsEveryValueAtAnySize)
     }
 }
 
-TEST(ImageIo, PgmIsWrittenAsBigEndianSamplesWithMaxval65535)
-{
+TEST(ImageIo, PgmIsWrittenAsBigEndianSamplesWithMaxval65535) {
     ScratchDir dir;
     DepthImage image;
     image.width = 3;
@@ -98,8 +94,7 @@ TEST(ImageIo, PgmIsWrittenAsBigEndianSamplesWithMaxval65535)
     EXPECT_EQ(readBytes(dir / "a.pgm"), expected);
 }
 
-TEST(ImageIo, ReadsHandBuiltFilesExactly)
-{
+TEST(ImageIo, ReadsHandBuiltFilesExactly) {
     const std::vector<uint16_t> samples = {0x0102, 0, 65535, 0xabcd, 1, 0x1000};
     struct Case {
         const char* name;
@@ -115,7 +110,8 @@ TEST(ImageIo, ReadsHandBuiltFilesExactly)
         {"png 16-bit grey", buildPng(3, 2, 16, 0, bigEndian(samples))},
         {"pgm plain header", pgm("P5\n3 2\n65535\n")},
         {"pgm comments and odd spacing", pgm("P5 # made by hand\n 3\t2 # size\n#maxval next\n65535\r")},
-        {"pgm trailing data ignored", [&] {
+        {"pgm trailing data ignored",
+         [&] {
              std::vector<uint8_t> b = pgm("P5\n3 2\n65535\n");
              b.push_back(7);
              return b;
@@ -132,8 +128,7 @@ TEST(ImageIo, ReadsHandBuiltFilesExactly)
     }
 }
 
-TEST(ImageIo, AcceptsPgmWithSmallerSixteenBitMaxval)
-{
+TEST(ImageIo, AcceptsPgmWithSmallerSixteenBitMaxval) {
     ScratchDir dir;
     std::string bytes = "P5\n2 1\n4095\n";
     for (uint8_t b : {0x0f, 0xff, 0x00, 0x10}) {
@@ -143,8 +138,7 @@ TEST(ImageIo, AcceptsPgmWithSmallerSixteenBitMaxval)
     EXPECT_EQ(readDepthImage(dir / "a.pgm").pixels, (std::vector<uint16_t>{4095, 16}));
 }
 
-TEST(ImageIo, RefusesWhatIsNotASixteenBitDepthImage)
-{
+TEST(ImageIo, RefusesWhatIsNotASixteenBitDepthImage) {
     const std::vector<uint8_t> good = buildPng(4, 3, 16, 0, bigEndian(std::vector<uint16_t>(12, 1000)));
     auto cut = [](std::vector<uint8_t> bytes, size_t keep) {
         bytes.resize(keep);
@@ -200,8 +194,7 @@ TEST(ImageIo, RefusesWhatIsNotASixteenBitDepthImage)
     }
 }
 
-TEST(ImageIo, RefusesPathsThatAreNotReadableFiles)
-{
+TEST(ImageIo, RefusesPathsThatAreNotReadableFiles) {
     ScratchDir dir;
     struct Case {
         std::string path;
@@ -219,8 +212,7 @@ TEST(ImageIo, RefusesPathsThatAreNotReadableFiles)
     }
 }
 
-TEST(ImageIo, FailedWriteIsReportedAndLeavesNoFile)
-{
+TEST(ImageIo, FailedWriteIsReportedAndLeavesNoFile) {
     ScratchDir dir;
     writeBytes(dir / "plain", std::string("not a directory"));
     const DepthImage image = patterned(4, 4);
@@ -247,8 +239,7 @@ TEST(ImageIo, FailedWriteIsReportedAndLeavesNoFile)
     EXPECT_EQ(entries, 2u);  // "plain" and "taken"
 }
 
-TEST(ImageIo, ReplacingAFileKeepsItsNameAndTakesTheNewContent)
-{
+TEST(ImageIo, ReplacingAFileKeepsItsNameAndTakesTheNewContent) {
     ScratchDir dir;
     writeDepthImage(dir / "a.png", patterned(5, 5), ImageFormat::Png);
     const DepthImage second = patterned(2, 3);
@@ -257,8 +248,7 @@ TEST(ImageIo, ReplacingAFileKeepsItsNameAndTakesTheNewContent)
 }
 
 // Camera depth written by other encoders, with statistics measured by an independent decoder.
-TEST(ImageIo, DecodesRealDepthFilesToTheirKnownStatistics)
-{
+TEST(ImageIo, DecodesRealDepthFilesToTheirKnownStatistics) {
     const std::string data = std::string(TQ_DATA_DIR) + "/depth/";
     if (!std::filesystem::exists(data)) {
         GTEST_SKIP() << "no real depth data in " << data;
@@ -298,8 +288,7 @@ TEST(ImageIo, DecodesRealDepthFilesToTheirKnownStatistics)
     EXPECT_NE(errorOf(data + "middlebury2003_cones/cones_disp2_left_gt_x4.png", true).find("8-bit"), std::string::npos);
 }
 
-TEST(ImageIo, RgbPreviewIsAnEightBitRgbPng)
-{
+TEST(ImageIo, RgbPreviewIsAnEightBitRgbPng) {
     ScratchDir dir;
     RgbImage rgb;
     rgb.width = 3;

@@ -10,15 +10,13 @@ namespace tqtest {
 
 namespace {
 
-void putBigEndian32(std::vector<uint8_t>& out, uint32_t value)
-{
+void putBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<uint8_t>(value >> shift));
     }
 }
 
-void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
+void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
     putBigEndian32(out, static_cast<uint32_t>(data.size()));
     std::vector<uint8_t> body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
@@ -26,25 +24,23 @@ void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     putBigEndian32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
 }
 
-int channels(int colourType)
-{
+int channels(int colourType) {
     switch (colourType) {
-    case 2:
-        return 3;
-    case 4:
-        return 2;
-    case 6:
-        return 4;
-    default:
-        return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 1;
     }
 }
 
 }  // namespace
 
 std::vector<uint8_t> buildPng(uint32_t width, uint32_t height, int bitDepth, int colourType,
-                              const std::vector<uint8_t>& rows)
-{
+                              const std::vector<uint8_t>& rows) {
     const size_t rowBytes = (static_cast<size_t>(width) * channels(colourType) * bitDepth + 7) / 8;
     std::vector<uint8_t> filtered;
     for (uint32_t y = 0; y < height; ++y) {
@@ -70,8 +66,7 @@ std::vector<uint8_t> buildPng(uint32_t width, uint32_t height, int bitDepth, int
     return png;
 }
 
-std::vector<uint8_t> bigEndian(const std::vector<uint16_t>& samples)
-{
+std::vector<uint8_t> bigEndian(const std::vector<uint16_t>& samples) {
     std::vector<uint8_t> bytes;
     for (uint16_t s : samples) {
         bytes.push_back(static_cast<uint8_t>(s >> 8));
@@ -80,8 +75,7 @@ std::vector<uint8_t> bigEndian(const std::vector<uint16_t>& samples)
     return bytes;
 }
 
-bool readPngHeaderFacts(const std::string& path, PngHeaderFacts* facts)
-{
+bool readPngHeaderFacts(const std::string& path, PngHeaderFacts* facts) {
     const std::vector<uint8_t> bytes = readBytes(path);
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() < 33 || std::memcmp(bytes.data(), kSignature, 8) != 0 ||

@@ -10,8 +10,7 @@
 namespace tqdepth {
 namespace {
 
-DepthImage imageOf(const std::vector<uint16_t>& values, int width)
-{
+DepthImage imageOf(const std::vector<uint16_t>& values, int width) {
     DepthImage image;
     image.width = width;
     image.height = static_cast<int>(values.size()) / width;
@@ -19,19 +18,16 @@ DepthImage imageOf(const std::vector<uint16_t>& values, int width)
     return image;
 }
 
-std::vector<uint16_t> repeated(uint16_t value, size_t count)
-{
+std::vector<uint16_t> repeated(uint16_t value, size_t count) {
     return std::vector<uint16_t>(count, value);
 }
 
-std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b)
-{
+std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-std::vector<uint16_t> ramp(uint16_t from, uint16_t to)
-{
+std::vector<uint16_t> ramp(uint16_t from, uint16_t to) {
     std::vector<uint16_t> values;
     for (uint32_t v = from; v <= to; ++v) {
         values.push_back(static_cast<uint16_t>(v));
@@ -39,8 +35,7 @@ std::vector<uint16_t> ramp(uint16_t from, uint16_t to)
     return values;
 }
 
-TEST(Preview, RangeIsFirstToNinetyNinthPercentileOfValidPixels)
-{
+TEST(Preview, RangeIsFirstToNinetyNinthPercentileOfValidPixels) {
     struct Case {
         const char* name;
         std::vector<uint16_t> values;
@@ -64,8 +59,7 @@ TEST(Preview, RangeIsFirstToNinetyNinthPercentileOfValidPixels)
     EXPECT_FALSE(previewRange(imageOf(repeated(0, 12), 4)).has_value());
 }
 
-TEST(Preview, InvalidIsBlackNearIsBlueFarIsRedAndTheEndsClamp)
-{
+TEST(Preview, InvalidIsBlackNearIsBlueFarIsRedAndTheEndsClamp) {
     const DepthRange range{1000, 3000};
     const DepthImage image = imageOf({0, 1000, 3000, 1, 65535, 2000}, 6);
     const RgbImage rgb = colourise(image, range);
@@ -89,16 +83,14 @@ TEST(Preview, InvalidIsBlackNearIsBlueFarIsRedAndTheEndsClamp)
     }
 }
 
-TEST(Preview, FlatRangeStillColoursEveryValidPixel)
-{
+TEST(Preview, FlatRangeStillColoursEveryValidPixel) {
     const RgbImage rgb = colourise(imageOf({500, 500, 0, 700}, 4), DepthRange{500, 500});
     for (int x : {0, 1, 3}) {
         EXPECT_GT(rgb.rgb[x * 3] + rgb.rgb[x * 3 + 1] + rgb.rgb[x * 3 + 2], 0) << x;
     }
 }
 
-TEST(Preview, HalvesSitSideBySideWithAGap)
-{
+TEST(Preview, HalvesSitSideBySideWithAGap) {
     struct Case {
         const char* name;
         int leftWidth, leftHeight, rightWidth, rightHeight;

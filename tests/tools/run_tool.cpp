@@ -14,8 +14,7 @@ namespace tqtest {
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
+std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -24,8 +23,7 @@ std::string slurp(const std::string& path)
 
 }  // namespace
 
-ToolRun runTool(const std::vector<std::string>& args, const std::string& scratchDir)
-{
+ToolRun runTool(const std::vector<std::string>& args, const std::string& scratchDir) {
     const std::string program = std::string(TQ_BIN_DIR) + "/tqdepth";
     const std::string outPath = scratchDir + "/.tool_stdout";
     const std::string errPath = scratchDir + "/.tool_stderr";
@@ -60,8 +58,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& scratch
     return run;
 }
 
-std::vector<std::string> linesOf(const std::string& text)
-{
+std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;

@@ -13,8 +13,7 @@ namespace tqtest {
 
 class ScratchDir {
 public:
-    ScratchDir()
-    {
+    ScratchDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name) {
@@ -26,8 +25,7 @@ public:
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
-    ~ScratchDir()
-    {
+    ~ScratchDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -41,20 +39,17 @@ private:
     std::filesystem::path path_;
 };
 
-inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
 }
 
-inline void writeBytes(const std::string& path, const std::string& bytes)
-{
+inline void writeBytes(const std::string& path, const std::string& bytes) {
     writeBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-inline std::vector<uint8_t> readBytes(const std::string& path)
-{
+inline std::vector<uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

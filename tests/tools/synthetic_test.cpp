@@ -16,13 +16,11 @@ struct Size {
 };
 const Size kSizes[] = {{640, 480}, {160, 120}, {33, 17}};
 
-size_t countZeros(const DepthImage& image)
-{
+size_t countZeros(const DepthImage& image) {
     return static_cast<size_t>(std::count(image.pixels.begin(), image.pixels.end(), 0));
 }
 
-TEST(Synthetic, EveryGenerationIsTheSame)
-{
+TEST(Synthetic, EveryGenerationIsTheSame) {
     for (const Size& s : kSizes) {
         SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
         for (int index : {0, 7, 29, 1000}) {
@@ -36,8 +34,7 @@ TEST(Synthetic, EveryGenerationIsTheSame)
     }
 }
 
-TEST(Synthetic, LooksLikeIndoorDepthWithHoles)
-{
+TEST(Synthetic, LooksLikeIndoorDepthWithHoles) {
     for (int index : {0, 15, 29}) {
         SCOPED_TRACE(index);
         const DepthImage image = syntheticFrame(640, 480, index);
@@ -74,8 +71,7 @@ TEST(Synthetic, LooksLikeIndoorDepthWithHoles)
 
 // Pixels valid in both frames whose depth differs by far more than the noise: a surface moved there
 // (or a speckle came or went).
-size_t pixelsThatJumped(const DepthImage& a, const DepthImage& b)
-{
+size_t pixelsThatJumped(const DepthImage& a, const DepthImage& b) {
     size_t jumped = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) {
         if (a.pixels[i] != 0 && b.pixels[i] != 0 && std::abs(int(a.pixels[i]) - int(b.pixels[i])) > 300) {
@@ -85,8 +81,7 @@ size_t pixelsThatJumped(const DepthImage& a, const DepthImage& b)
     return jumped;
 }
 
-TEST(Synthetic, FramesChangeAndObjectsMoveOverTime)
-{
+TEST(Synthetic, FramesChangeAndObjectsMoveOverTime) {
     const DepthImage first = syntheticFrame(320, 240, 0);
     const DepthImage next = syntheticFrame(320, 240, 1);
     const DepthImage later = syntheticFrame(320, 240, 29);
@@ -95,8 +90,7 @@ TEST(Synthetic, FramesChangeAndObjectsMoveOverTime)
     EXPECT_GT(pixelsThatJumped(first, later), 4 * pixelsThatJumped(first, next) + 100);
 }
 
-TEST(Synthetic, NamesFollowTheFrameIndex)
-{
+TEST(Synthetic, NamesFollowTheFrameIndex) {
     EXPECT_EQ(syntheticFrameName(0), "synth_0000.png");
     EXPECT_EQ(syntheticFrameName(29), "synth_0029.png");
     EXPECT_EQ(syntheticFrameName(12345), "synth_12345.png");

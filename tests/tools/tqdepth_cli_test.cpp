@@ -25,8 +25,7 @@ using tqtest::linesOf;
 using tqtest::ToolRun;
 
 // Reference geometry, written plainly.
-DepthImage transformed(int width, int height, const std::function<uint16_t(int, int)>& source)
-{
+DepthImage transformed(int width, int height, const std::function<uint16_t(int, int)>& source) {
     DepthImage out;
     out.width = width;
     out.height = height;
@@ -37,26 +36,21 @@ DepthImage transformed(int width, int height, const std::function<uint16_t(int, 
     }
     return out;
 }
-DepthImage mirrored(const DepthImage& in)
-{
+DepthImage mirrored(const DepthImage& in) {
     return transformed(in.width, in.height, [&](int x, int y) { return in.at(in.width - 1 - x, y); });
 }
-DepthImage flipped(const DepthImage& in)
-{
+DepthImage flipped(const DepthImage& in) {
     return transformed(in.width, in.height, [&](int x, int y) { return in.at(x, in.height - 1 - y); });
 }
-DepthImage turnedClockwise(const DepthImage& in)
-{
+DepthImage turnedClockwise(const DepthImage& in) {
     return transformed(in.height, in.width, [&](int x, int y) { return in.at(y, in.height - 1 - x); });
 }
-DepthImage turnedAnticlockwise(const DepthImage& in)
-{
+DepthImage turnedAnticlockwise(const DepthImage& in) {
     return transformed(in.height, in.width, [&](int x, int y) { return in.at(in.width - 1 - y, x); });
 }
 
 // Distinct values everywhere, so any misplaced pixel shows; some zeros (invalid) and the extremes.
-DepthImage numbered(int width, int height, uint16_t base)
-{
+DepthImage numbered(int width, int height, uint16_t base) {
     DepthImage image;
     image.width = width;
     image.height = height;
@@ -67,8 +61,7 @@ DepthImage numbered(int width, int height, uint16_t base)
     return image;
 }
 
-bool sameImage(const DepthImage& a, const DepthImage& b)
-{
+bool sameImage(const DepthImage& a, const DepthImage& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
@@ -76,8 +69,7 @@ class Tqdepth : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directories(dir.path() / "in"); }
 
-    std::string input(const std::string& name, const DepthImage& image, ImageFormat format)
-    {
+    std::string input(const std::string& name, const DepthImage& image, ImageFormat format) {
         const std::string path = dir / ("in/" + name);
         writeDepthImage(path, image, format);
         return path;
@@ -91,8 +83,7 @@ protected:
     tqtest::ScratchDir dir;
 };
 
-TEST_F(Tqdepth, PrintsUsageWhenAskedOrGivenNothing)
-{
+TEST_F(Tqdepth, PrintsUsageWhenAskedOrGivenNothing) {
     const ToolRun help = run({"--help"});
     EXPECT_TRUE(help.exited);
     EXPECT_EQ(help.status, 0);
@@ -104,8 +95,7 @@ TEST_F(Tqdepth, PrintsUsageWhenAskedOrGivenNothing)
     EXPECT_NE(nothing.err.find("tqdepth run FILTER"), std::string::npos) << nothing.err;
 }
 
-TEST_F(Tqdepth, ListsTheHostFiltersWithTheirItems)
-{
+TEST_F(Tqdepth, ListsTheHostFiltersWithTheirItems) {
     const ToolRun r = run({"filters"});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -122,8 +112,7 @@ TEST_F(Tqdepth, ListsTheHostFiltersWithTheirItems)
     EXPECT_TRUE(rotateItem) << r.out;
 }
 
-TEST_F(Tqdepth, MirrorsEachInputUnderItsOwnNameAndFormat)
-{
+TEST_F(Tqdepth, MirrorsEachInputUnderItsOwnNameAndFormat) {
     struct Input {
         const char* name;
         int width, height;
@@ -162,8 +151,7 @@ TEST_F(Tqdepth, MirrorsEachInputUnderItsOwnNameAndFormat)
     EXPECT_NE(r.out.find(out()), std::string::npos) << r.out;
 }
 
-TEST_F(Tqdepth, RotatesBySetting)
-{
+TEST_F(Tqdepth, RotatesBySetting) {
     const DepthImage image = numbered(6, 4, 500);
     const std::string path = input("r.png", image, ImageFormat::Png);
     auto rotated = [&](const char* angle) {
@@ -184,8 +172,7 @@ TEST_F(Tqdepth, RotatesBySetting)
     EXPECT_NE(r.out.find("6x4 -> 4x6"), std::string::npos) << r.out;
 }
 
-TEST_F(Tqdepth, RunsOverTheSyntheticSequenceWithoutInputs)
-{
+TEST_F(Tqdepth, RunsOverTheSyntheticSequenceWithoutInputs) {
     const ToolRun r = run({"run", "FrameFlip", "--frames", "3", "--size", "64x48", "-o", out()});
     ASSERT_TRUE(r.exited);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -197,8 +184,7 @@ TEST_F(Tqdepth, RunsOverTheSyntheticSequenceWithoutInputs)
     EXPECT_NE(r.out.find("3 synthetic frames of 64x48"), std::string::npos) << r.out;
 }
 
-TEST_F(Tqdepth, WritesSideBySidePreviews)
-{
+TEST_F(Tqdepth, WritesSideBySidePreviews) {
     const int w = 9;
     const int h = 4;
     const std::string a = input("a.png", numbered(w, h, 900), ImageFormat::Png);
@@ -222,8 +208,7 @@ TEST_F(Tqdepth, WritesSideBySidePreviews)
     EXPECT_NE(r.out.find(out("preview")), std::string::npos) << r.out;
 }
 
-TEST_F(Tqdepth, PreviewsAFirstFrameWithoutValidPixels)
-{
+TEST_F(Tqdepth, PreviewsAFirstFrameWithoutValidPixels) {
     DepthImage empty;
     empty.width = 6;
     empty.height = 2;
@@ -237,8 +222,7 @@ TEST_F(Tqdepth, PreviewsAFirstFrameWithoutValidPixels)
     EXPECT_TRUE(fs::exists(out("preview/later.png")));
 }
 
-TEST_F(Tqdepth, RefusesBadRequestsWithOneLineAndNoOutput)
-{
+TEST_F(Tqdepth, RefusesBadRequestsWithOneLineAndNoOutput) {
     const std::string good = input("good.png", numbered(5, 3, 40), ImageFormat::Png);
     const std::string in = dir / "in/";
     tqtest::writeBytes(in + "text.png", std::string("just some text\n"));
@@ -297,8 +281,7 @@ TEST_F(Tqdepth, RefusesBadRequestsWithOneLineAndNoOutput)
     EXPECT_TRUE(sameImage(readDepthImage(good), numbered(5, 3, 40)));
 }
 
-TEST_F(Tqdepth, NeverOverwritesItsInputs)
-{
+TEST_F(Tqdepth, NeverOverwritesItsInputs) {
     const DepthImage image = numbered(5, 3, 70);
     const std::string a = input("a.png", image, ImageFormat::Png);
     fs::create_directories(dir / "other");
@@ -325,8 +308,7 @@ TEST_F(Tqdepth, NeverOverwritesItsInputs)
     }
 }
 
-TEST_F(Tqdepth, RunsOverRealCameraFrames)
-{
+TEST_F(Tqdepth, RunsOverRealCameraFrames) {
     const std::string sequence = std::string(TQ_DATA_DIR) + "/depth/kinect1_7scenes_redkitchen_seq/";
     if (!fs::exists(sequence)) {
         GTEST_SKIP() << "no real depth data in " << sequence;
@@ -357,8 +339,7 @@ TEST_F(Tqdepth, RunsOverRealCameraFrames)
     EXPECT_LE(farthest, 2857u);
 }
 
-TEST_F(Tqdepth, RunsTemporalFilterOverTheSyntheticSequence)
-{
+TEST_F(Tqdepth, RunsTemporalFilterOverTheSyntheticSequence) {
     if (!fs::exists(std::string(TQ_PLUGIN_DIR) + "/librefine.so")) {
         GTEST_SKIP() << "librefine is not built";
     }

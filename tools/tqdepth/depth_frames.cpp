@@ -13,8 +13,7 @@ constexpr uint32_t kFramesPerSecond = 30;
 
 }  // namespace
 
-FramePtr DepthFrameMaker::make(const DepthImage& image, uint64_t index)
-{
+FramePtr DepthFrameMaker::make(const DepthImage& image, uint64_t index) {
     if (!profile_ || image.width != width_ || image.height != height_) {
         const auto w = static_cast<uint32_t>(image.width);
         const auto h = static_cast<uint32_t>(image.height);
@@ -48,8 +47,7 @@ FramePtr DepthFrameMaker::make(const DepthImage& image, uint64_t index)
     return frame;
 }
 
-DepthImage depthImageOf(const tq_frame_t* output)
-{
+DepthImage depthImageOf(const tq_frame_t* output) {
     FramePtr held;  // the depth frame taken from a frameset is a reference of our own
     const tq_frame_t* frame = output;
     const TQFrameType type = hostCall("tq_frame_get_type", [&](tq_error** e) { return tq_frame_get_type(frame, e); });

@@ -6,15 +6,13 @@ namespace tqdepth {
 
 namespace {
 
-std::string copyText(const char* text)
-{
+std::string copyText(const char* text) {
     return text == nullptr ? std::string() : std::string(text);
 }
 
 }  // namespace
 
-std::vector<std::string> registeredFilterNames()
-{
+std::vector<std::string> registeredFilterNames() {
     const uint32_t count =
         hostCall("tq_get_registered_filter_count", [](tq_error** e) { return tq_get_registered_filter_count(e); });
     std::vector<std::string> names;
@@ -26,8 +24,7 @@ std::vector<std::string> registeredFilterNames()
     return names;
 }
 
-std::vector<std::string> loadedPluginPaths()
-{
+std::vector<std::string> loadedPluginPaths() {
     const uint32_t count = hostCall("tq_get_plugin_count", [](tq_error** e) { return tq_get_plugin_count(e); });
     std::vector<std::string> paths;
     for (uint32_t i = 0; i < count; ++i) {
@@ -37,8 +34,7 @@ std::vector<std::string> loadedPluginPaths()
     return paths;
 }
 
-std::vector<ConfigItem> configItems(tq_filter_t* filter)
-{
+std::vector<ConfigItem> configItems(tq_filter_t* filter) {
     SchemaListPtr list(hostCall("tq_filter_get_config_schema_list",
                                 [filter](tq_error** e) { return tq_filter_get_config_schema_list(filter, e); }));
     std::vector<ConfigItem> items;
@@ -66,15 +62,14 @@ std::vector<ConfigItem> configItems(tq_filter_t* filter)
     return items;
 }
 
-const char* valueTypeName(TQFilterConfigValueType type)
-{
+const char* valueTypeName(TQFilterConfigValueType type) {
     switch (type) {
-    case TQ_FILTER_CONFIG_VALUE_TYPE_INT:
-        return "int";
-    case TQ_FILTER_CONFIG_VALUE_TYPE_FLOAT:
-        return "float";
-    case TQ_FILTER_CONFIG_VALUE_TYPE_BOOLEAN:
-        return "boolean";
+        case TQ_FILTER_CONFIG_VALUE_TYPE_INT:
+            return "int";
+        case TQ_FILTER_CONFIG_VALUE_TYPE_FLOAT:
+            return "float";
+        case TQ_FILTER_CONFIG_VALUE_TYPE_BOOLEAN:
+            return "boolean";
     }
     return "unknown";
 }

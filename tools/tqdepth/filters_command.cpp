@@ -13,21 +13,18 @@ namespace tqdepth {
 
 namespace {
 
-std::string number(double value)
-{
+std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
-std::string padded(const std::string& text, size_t width)
-{
+std::string padded(const std::string& text, size_t width) {
     return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
 }
 
 // One aligned row per item: name, type, range, step, default, description.
-void printItems(std::ostream& out, const std::vector<ConfigItem>& items)
-{
+void printItems(std::ostream& out, const std::vector<ConfigItem>& items) {
     if (items.empty()) {
         out << "    (no configuration items)\n";
         return;
@@ -54,8 +51,7 @@ void printItems(std::ostream& out, const std::vector<ConfigItem>& items)
 
 }  // namespace
 
-int listFilters(std::ostream& out)
-{
+int listFilters(std::ostream& out) {
     const std::vector<std::string> names = registeredFilterNames();
     const std::vector<std::string> plugins = loadedPluginPaths();
     out << names.size() << " filters; plug-ins loaded: ";

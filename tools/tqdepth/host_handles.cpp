@@ -6,20 +6,16 @@ namespace tqdepth {
 
 namespace {
 
-std::string describe(const std::string& call, const std::string& message)
-{
+std::string describe(const std::string& call, const std::string& message) {
     return message.empty() ? call + " failed" : call + ": " + message;
 }
 
 }  // namespace
 
 HostError::HostError(std::string call, std::string message)
-    : std::runtime_error(describe(call, message)), call_(std::move(call)), message_(std::move(message))
-{
-}
+    : std::runtime_error(describe(call, message)), call_(std::move(call)), message_(std::move(message)) {}
 
-void throwIfRaised(tq_error* error, const char* call)
-{
+void throwIfRaised(tq_error* error, const char* call) {
     if (error == nullptr) {
         return;
     }
@@ -31,29 +27,25 @@ void throwIfRaised(tq_error* error, const char* call)
     throw HostError(function.empty() ? std::string(call) : function, message);
 }
 
-void FrameDeleter::operator()(const tq_frame_t* frame) const noexcept
-{
+void FrameDeleter::operator()(const tq_frame_t* frame) const noexcept {
     tq_error* error = nullptr;
     tq_delete_frame(frame, &error);
     tq_delete_error(error);
 }
 
-void ProfileDeleter::operator()(const tq_stream_profile_t* profile) const noexcept
-{
+void ProfileDeleter::operator()(const tq_stream_profile_t* profile) const noexcept {
     tq_error* error = nullptr;
     tq_delete_stream_profile(profile, &error);
     tq_delete_error(error);
 }
 
-void FilterDeleter::operator()(tq_filter_t* filter) const noexcept
-{
+void FilterDeleter::operator()(tq_filter_t* filter) const noexcept {
     tq_error* error = nullptr;
     tq_delete_filter(filter, &error);
     tq_delete_error(error);
 }
 
-void SchemaListDeleter::operator()(tq_filter_config_schema_list_t* list) const noexcept
-{
+void SchemaListDeleter::operator()(tq_filter_config_schema_list_t* list) const noexcept {
     tq_error* error = nullptr;
     tq_delete_filter_config_schema_list(list, &error);
     tq_delete_error(error);

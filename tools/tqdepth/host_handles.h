@@ -30,8 +30,7 @@ void throwIfRaised(tq_error* error, const char* call);
 // Runs one host call with a null error slot, e.g.
 //   auto* f = hostCall("tq_create_filter", [&](tq_error** e) { return tq_create_filter(name, e); });
 template <class F>
-auto hostCall(const char* call, F&& body) -> decltype(body(static_cast<tq_error**>(nullptr)))
-{
+auto hostCall(const char* call, F&& body) -> decltype(body(static_cast<tq_error**>(nullptr))) {
     tq_error* error = nullptr;
     if constexpr (std::is_void_v<decltype(body(&error))>) {
         body(&error);

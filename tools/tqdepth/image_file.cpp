@@ -9,13 +9,11 @@
 
 namespace tqdepth {
 
-void failImage(const std::string& path, const std::string& reason)
-{
+void failImage(const std::string& path, const std::string& reason) {
     throw ImageError(path + ": " + reason);
 }
 
-void checkImageSize(const std::string& path, int64_t width, int64_t height)
-{
+void checkImageSize(const std::string& path, int64_t width, int64_t height) {
     if (width < 1 || height < 1) {
         failImage(path, "image has no pixels");
     }
@@ -24,8 +22,7 @@ void checkImageSize(const std::string& path, int64_t width, int64_t height)
     }
 }
 
-InputFile openForReading(const std::string& path)
-{
+InputFile openForReading(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         failImage(path, std::strerror(errno));
@@ -41,8 +38,7 @@ InputFile openForReading(const std::string& path)
 }
 
 OutputFile::OutputFile(const std::string& path)
-    : path_(path), temporary_(path + ".partial-" + std::to_string(::getpid()))
-{
+    : path_(path), temporary_(path + ".partial-" + std::to_string(::getpid())) {
     const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         failImage(path_, std::string("cannot write: ") + std::strerror(errno));
@@ -56,16 +52,14 @@ OutputFile::OutputFile(const std::string& path)
     }
 }
 
-OutputFile::~OutputFile()
-{
+OutputFile::~OutputFile() {
     if (file_ != nullptr) {
         std::fclose(file_);
         ::unlink(temporary_.c_str());
     }
 }
 
-void OutputFile::commit(std::string reason)
-{
+void OutputFile::commit(std::string reason) {
     FILE* file = file_;
     file_ = nullptr;
     if (std::fclose(file) != 0 && reason.empty()) {

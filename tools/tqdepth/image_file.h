@@ -19,8 +19,7 @@ void checkImageSize(const std::string& path, int64_t width, int64_t height);
 class InputFile {
 public:
     explicit InputFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
-    ~InputFile()
-    {
+    ~InputFile() {
         if (file_ != nullptr) {
             std::fclose(file_);
         }

@@ -13,8 +13,7 @@ namespace {
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 // Recognises the file by its first bytes, not by its name, and leaves the stream at its start.
-ImageFormat detectFormat(const std::string& path, FILE* file)
-{
+ImageFormat detectFormat(const std::string& path, FILE* file) {
     uint8_t head[8] = {};
     const size_t got = std::fread(head, 1, sizeof head, file);
     std::rewind(file);
@@ -23,15 +22,15 @@ ImageFormat detectFormat(const std::string& path, FILE* file)
     }
     if (got >= 2 && head[0] == 'P') {
         switch (head[1]) {
-        case '5':
-            return ImageFormat::Pgm;
-        case '2':
-            failImage(path, "plain (ASCII) PGM is not supported; use binary PGM (P5)");
-        case '3':
-        case '6':
-            failImage(path, "colour PPM image; depth images are single-channel");
-        default:
-            break;
+            case '5':
+                return ImageFormat::Pgm;
+            case '2':
+                failImage(path, "plain (ASCII) PGM is not supported; use binary PGM (P5)");
+            case '3':
+            case '6':
+                failImage(path, "colour PPM image; depth images are single-channel");
+            default:
+                break;
         }
     }
     if (got == 0) {
@@ -40,8 +39,7 @@ ImageFormat detectFormat(const std::string& path, FILE* file)
     failImage(path, "neither a PNG nor a PGM image");
 }
 
-void checkImageShape(const std::string& path, int width, int height, size_t values, size_t valuesPerPixel)
-{
+void checkImageShape(const std::string& path, int width, int height, size_t values, size_t valuesPerPixel) {
     if (width < 1 || height < 1 || values != static_cast<size_t>(width) * height * valuesPerPixel) {
         failImage(path, "cannot write: image buffer does not match its size");
     }
@@ -49,19 +47,16 @@ void checkImageShape(const std::string& path, int width, int height, size_t valu
 
 }  // namespace
 
-const char* formatName(ImageFormat format)
-{
+const char* formatName(ImageFormat format) {
     return format == ImageFormat::Png ? "PNG" : "PGM";
 }
 
-ImageInfo probeDepthImage(const std::string& path)
-{
+ImageInfo probeDepthImage(const std::string& path) {
     InputFile file = openForReading(path);
     return detectFormat(path, file.get()) == ImageFormat::Png ? probePng(file.get(), path) : probePgm(file.get(), path);
 }
 
-DepthImage readDepthImage(const std::string& path, ImageFormat* format)
-{
+DepthImage readDepthImage(const std::string& path, ImageFormat* format) {
     InputFile file = openForReading(path);
     const ImageFormat detected = detectFormat(path, file.get());
     if (format != nullptr) {
@@ -70,8 +65,7 @@ DepthImage readDepthImage(const std::string& path, ImageFormat* format)
     return detected == ImageFormat::Png ? readPng(file.get(), path) : readPgm(file.get(), path);
 }
 
-void writeDepthImage(const std::string& path, const DepthImage& image, ImageFormat format)
-{
+void writeDepthImage(const std::string& path, const DepthImage& image, ImageFormat format) {
     checkImageShape(path, image.width, image.height, image.pixels.size(), 1);
     if (format == ImageFormat::Png) {
         writeDepthPng(path, image);
@@ -80,8 +74,7 @@ void writeDepthImage(const std::string& path, const DepthImage& image, ImageForm
     }
 }
 
-void writeRgbPng(const std::string& path, const RgbImage& image)
-{
+void writeRgbPng(const std::string& path, const RgbImage& image) {
     checkImageShape(path, image.width, image.height, image.rgb.size(), 3);
     writeRgbPngFile(path, image);
 }

@@ -11,8 +11,7 @@
 namespace {
 
 // Failures are reported as exactly one line, whatever text the host or a plug-in put in its message.
-void reportFailure(const std::string& message, const char* hint)
-{
+void reportFailure(const std::string& message, const char* hint) {
     std::string line = message;
     std::replace(line.begin(), line.end(), '\n', ' ');
     std::replace(line.begin(), line.end(), '\r', ' ');
@@ -22,18 +21,17 @@ void reportFailure(const std::string& message, const char* hint)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     try {
         const tqdepth::Options options = tqdepth::parseOptions(argc, argv);
         switch (options.command) {
-        case tqdepth::Command::Usage:
-            (options.helpRequested ? std::cout : std::cerr) << tqdepth::usageText();
-            return options.helpRequested ? 0 : 2;
-        case tqdepth::Command::Filters:
-            return tqdepth::listFilters(std::cout);
-        case tqdepth::Command::Run:
-            return tqdepth::runFilter(options, std::cout);
+            case tqdepth::Command::Usage:
+                (options.helpRequested ? std::cout : std::cerr) << tqdepth::usageText();
+                return options.helpRequested ? 0 : 2;
+            case tqdepth::Command::Filters:
+                return tqdepth::listFilters(std::cout);
+            case tqdepth::Command::Run:
+                return tqdepth::runFilter(options, std::cout);
         }
     } catch (const tqdepth::UsageError& error) {
         reportFailure(error.what(), " (see tqdepth --help)");

@@ -14,8 +14,7 @@ namespace {
 constexpr int kMaxFrames = 100000;
 
 // Whole positive decimal number up to limit.
-bool parseCount(const std::string& text, int limit, int* value)
-{
+bool parseCount(const std::string& text, int limit, int* value) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
@@ -27,15 +26,13 @@ bool parseCount(const std::string& text, int limit, int* value)
     return true;
 }
 
-bool parseSize(const std::string& text, int* width, int* height)
-{
+bool parseSize(const std::string& text, int* width, int* height) {
     const size_t x = text.find('x');
     return x != std::string::npos && parseCount(text.substr(0, x), kMaxImageSide, width) &&
            parseCount(text.substr(x + 1), kMaxImageSide, height) && int64_t(*width) * *height <= kMaxImagePixels;
 }
 
-Setting parseSetting(const std::string& text)
-{
+Setting parseSetting(const std::string& text) {
     const size_t eq = text.find('=');
     if (eq == std::string::npos || eq == 0) {
         throw UsageError("--set expects NAME=VALUE, got '" + text + "'");
@@ -50,8 +47,7 @@ Setting parseSetting(const std::string& text)
 }
 
 // Consumes the value of an option that takes one.
-std::string optionValue(int argc, const char* const* argv, int* i)
-{
+std::string optionValue(int argc, const char* const* argv, int* i) {
     if (*i + 1 >= argc) {
         throw UsageError(std::string(argv[*i]) + " needs a value");
     }
@@ -59,8 +55,7 @@ std::string optionValue(int argc, const char* const* argv, int* i)
     return argv[*i];
 }
 
-void parseRun(int argc, const char* const* argv, int first, Options& options)
-{
+void parseRun(int argc, const char* const* argv, int first, Options& options) {
     bool framesGiven = false;
     bool sizeGiven = false;
     bool onlyInputs = false;  // after "--" every argument is an input, even one starting with '-'
@@ -116,8 +111,7 @@ void parseRun(int argc, const char* const* argv, int first, Options& options)
 
 }  // namespace
 
-bool parseNumber(const std::string& text, double* value)
-{
+bool parseNumber(const std::string& text, double* value) {
     if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) {
         return false;
     }
@@ -131,8 +125,7 @@ bool parseNumber(const std::string& text, double* value)
     return true;
 }
 
-Options parseOptions(int argc, const char* const* argv)
-{
+Options parseOptions(int argc, const char* const* argv) {
     Options options;
     options.frames = kSyntheticFrames;
     options.width = kSyntheticWidth;
@@ -169,8 +162,7 @@ Options parseOptions(int argc, const char* const* argv)
     return options;
 }
 
-const char* usageText()
-{
+const char* usageText() {
     return "usage:\n"
            "  tqdepth filters\n"
            "      List every filter the host can create, with its configuration items.\n"

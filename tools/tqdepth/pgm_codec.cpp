@@ -16,13 +16,11 @@ struct PgmHeader {
     int64_t maxval = 0;
 };
 
-bool isPgmSpace(int c)
-{
+bool isPgmSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-void skipSpaceAndComments(FILE* file)
-{
+void skipSpaceAndComments(FILE* file) {
     int c = std::fgetc(file);
     while (c != EOF) {
         if (c == '#') {
@@ -38,8 +36,7 @@ void skipSpaceAndComments(FILE* file)
 }
 
 // One header number: at least one digit, at most a value no image could need.
-bool readPgmNumber(FILE* file, int64_t* value)
-{
+bool readPgmNumber(FILE* file, int64_t* value) {
     skipSpaceAndComments(file);
     int c = std::fgetc(file);
     if (c < '0' || c > '9') {
@@ -61,8 +58,7 @@ bool readPgmNumber(FILE* file, int64_t* value)
     return c == EOF || isPgmSpace(c) || c == '#';
 }
 
-PgmHeader readPgmHeader(FILE* file, const std::string& path)
-{
+PgmHeader readPgmHeader(FILE* file, const std::string& path) {
     if (std::fgetc(file) != 'P' || std::fgetc(file) != '5') {
         failImage(path, "not a binary PGM");
     }
@@ -89,8 +85,7 @@ PgmHeader readPgmHeader(FILE* file, const std::string& path)
 
 }  // namespace
 
-ImageInfo probePgm(FILE* file, const std::string& path)
-{
+ImageInfo probePgm(FILE* file, const std::string& path) {
     const PgmHeader header = readPgmHeader(file, path);
     ImageInfo info;
     info.format = ImageFormat::Pgm;
@@ -99,8 +94,7 @@ ImageInfo probePgm(FILE* file, const std::string& path)
     return info;
 }
 
-DepthImage readPgm(FILE* file, const std::string& path)
-{
+DepthImage readPgm(FILE* file, const std::string& path) {
     const PgmHeader header = readPgmHeader(file, path);
     DepthImage image;
     image.width = static_cast<int>(header.width);
@@ -124,8 +118,7 @@ DepthImage readPgm(FILE* file, const std::string& path)
     return image;
 }
 
-void writeDepthPgm(const std::string& path, const DepthImage& image)
-{
+void writeDepthPgm(const std::string& path, const DepthImage& image) {
     OutputFile file(path);
     // maxval 65535 always: the samples are millimetres, whatever range the input happened to declare.
     const std::string header = "P5\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n65535\n";

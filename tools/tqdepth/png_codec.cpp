@@ -13,8 +13,7 @@ namespace tqdepth {
 
 namespace {
 
-bool hostIsLittleEndian()
-{
+bool hostIsLittleEndian() {
     const uint16_t probe = 1;
     uint8_t first = 0;
     std::memcpy(&first, &probe, 1);
@@ -32,8 +31,7 @@ struct PngSession {
     bool writing = false;
     char message[256] = "";
 
-    ~PngSession()
-    {
+    ~PngSession() {
         if (png == nullptr) {
             return;
         }
@@ -45,8 +43,7 @@ struct PngSession {
     }
 };
 
-void onPngError(png_structp png, png_const_charp message)
-{
+void onPngError(png_structp png, png_const_charp message) {
     auto* session = static_cast<PngSession*>(png_get_error_ptr(png));
     std::snprintf(session->message, sizeof session->message, "%s", message);
     png_longjmp(png, 1);
@@ -54,24 +51,21 @@ void onPngError(png_structp png, png_const_charp message)
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-void readPngBytes(png_structp png, png_bytep data, size_t length)
-{
+void readPngBytes(png_structp png, png_bytep data, size_t length) {
     auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
     if (std::fread(data, 1, length, session->file) != length) {
         png_error(png, "file is truncated");
     }
 }
 
-void writePngBytes(png_structp png, png_bytep data, size_t length)
-{
+void writePngBytes(png_structp png, png_bytep data, size_t length) {
     auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
     if (std::fwrite(data, 1, length, session->file) != length) {
         png_error(png, std::strerror(errno));
     }
 }
 
-void flushPng(png_structp png)
-{
+void flushPng(png_structp png) {
     auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
     if (std::fflush(session->file) != 0) {
         png_error(png, std::strerror(errno));
@@ -85,8 +79,7 @@ struct PngHeader {
     int colourType = 0;
 };
 
-bool pngReadHeader(PngSession* session, PngHeader* header)
-{
+bool pngReadHeader(PngSession* session, PngHeader* header) {
     if (setjmp(png_jmpbuf(session->png))) {
         return false;
     }
@@ -100,8 +93,7 @@ bool pngReadHeader(PngSession* session, PngHeader* header)
     return true;
 }
 
-bool pngReadRows(PngSession* session, png_bytep* rows, size_t rowBytes)
-{
+bool pngReadRows(PngSession* session, png_bytep* rows, size_t rowBytes) {
     if (setjmp(png_jmpbuf(session->png))) {
         return false;
     }
@@ -118,8 +110,7 @@ bool pngReadRows(PngSession* session, png_bytep* rows, size_t rowBytes)
     return true;
 }
 
-bool pngWrite(PngSession* session, const PngHeader* header, png_bytep* rows)
-{
+bool pngWrite(PngSession* session, const PngHeader* header, png_bytep* rows) {
     if (setjmp(png_jmpbuf(session->png))) {
         return false;
     }
@@ -138,8 +129,7 @@ bool pngWrite(PngSession* session, const PngHeader* header, png_bytep* rows)
     return true;
 }
 
-void startPngRead(PngSession& session, const std::string& path)
-{
+void startPngRead(PngSession& session, const std::string& path) {
     session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, onPngError, onPngWarning);
     if (session.png != nullptr) {
         session.info = png_create_info_struct(session.png);
@@ -149,19 +139,18 @@ void startPngRead(PngSession& session, const std::string& path)
     }
 }
 
-PngHeader readPngHeader(PngSession& session, const std::string& path)
-{
+PngHeader readPngHeader(PngSession& session, const std::string& path) {
     PngHeader header;
     if (!pngReadHeader(&session, &header)) {
         failImage(path, std::string("damaged PNG: ") + session.message);
     }
     switch (header.colourType) {
-    case PNG_COLOR_TYPE_GRAY:
-        break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        failImage(path, "greyscale PNG with alpha; depth images are single-channel 16-bit PNG");
-    default:
-        failImage(path, "colour PNG; depth images are single-channel 16-bit greyscale PNG");
+        case PNG_COLOR_TYPE_GRAY:
+            break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            failImage(path, "greyscale PNG with alpha; depth images are single-channel 16-bit PNG");
+        default:
+            failImage(path, "colour PNG; depth images are single-channel 16-bit greyscale PNG");
     }
     if (header.bitDepth != 16) {
         failImage(path, std::to_string(header.bitDepth) + "-bit greyscale PNG; depth images are 16-bit PNG");
@@ -171,8 +160,7 @@ PngHeader readPngHeader(PngSession& session, const std::string& path)
 }
 
 void writePng(const std::string& path, int width, int height, int bitDepth, int colourType, const uint8_t* data,
-              size_t rowBytes)
-{
+              size_t rowBytes) {
     OutputFile file(path);
     std::vector<png_bytep> rows(height);
     for (int y = 0; y < height; ++y) {
@@ -204,8 +192,7 @@ void writePng(const std::string& path, int width, int height, int bitDepth, int 
 
 }  // namespace
 
-ImageInfo probePng(FILE* file, const std::string& path)
-{
+ImageInfo probePng(FILE* file, const std::string& path) {
     PngSession session;
     session.file = file;
     startPngRead(session, path);
@@ -217,8 +204,7 @@ ImageInfo probePng(FILE* file, const std::string& path)
     return info;
 }
 
-DepthImage readPng(FILE* file, const std::string& path)
-{
+DepthImage readPng(FILE* file, const std::string& path) {
     PngSession session;
     session.file = file;
     startPngRead(session, path);
@@ -238,14 +224,12 @@ DepthImage readPng(FILE* file, const std::string& path)
     return image;
 }
 
-void writeDepthPng(const std::string& path, const DepthImage& image)
-{
+void writeDepthPng(const std::string& path, const DepthImage& image) {
     writePng(path, image.width, image.height, 16, PNG_COLOR_TYPE_GRAY,
              reinterpret_cast<const uint8_t*>(image.pixels.data()), static_cast<size_t>(image.width) * 2);
 }
 
-void writeRgbPngFile(const std::string& path, const RgbImage& image)
-{
+void writeRgbPngFile(const std::string& path, const RgbImage& image) {
     writePng(path, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, image.rgb.data(),
              static_cast<size_t>(image.width) * 3);
 }

@@ -27,8 +27,7 @@ constexpr Anchor kAnchors[] = {
 
 constexpr int kMapSize = 1024;
 
-std::array<Rgb, kMapSize> buildColourMap()
-{
+std::array<Rgb, kMapSize> buildColourMap() {
     std::array<Rgb, kMapSize> map{};
     size_t segment = 0;
     for (int i = 0; i < kMapSize; ++i) {
@@ -45,14 +44,12 @@ std::array<Rgb, kMapSize> buildColourMap()
     return map;
 }
 
-const std::array<Rgb, kMapSize>& colourMap()
-{
+const std::array<Rgb, kMapSize>& colourMap() {
     static const std::array<Rgb, kMapSize> map = buildColourMap();
     return map;
 }
 
-void put(RgbImage& image, int x, int y, Rgb colour)
-{
+void put(RgbImage& image, int x, int y, Rgb colour) {
     uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
     p[0] = colour.r;
     p[1] = colour.g;
@@ -61,8 +58,7 @@ void put(RgbImage& image, int x, int y, Rgb colour)
 
 }  // namespace
 
-std::optional<DepthRange> previewRange(const DepthImage& image)
-{
+std::optional<DepthRange> previewRange(const DepthImage& image) {
     std::vector<uint32_t> histogram(65536, 0);
     uint64_t valid = 0;
     for (uint16_t value : image.pixels) {
@@ -94,8 +90,7 @@ std::optional<DepthRange> previewRange(const DepthImage& image)
     return range;
 }
 
-RgbImage colourise(const DepthImage& image, DepthRange range)
-{
+RgbImage colourise(const DepthImage& image, DepthRange range) {
     RgbImage out;
     out.width = image.width;
     out.height = image.height;
@@ -116,8 +111,7 @@ RgbImage colourise(const DepthImage& image, DepthRange range)
     return out;
 }
 
-RgbImage sideBySide(const RgbImage& left, const RgbImage& right)
-{
+RgbImage sideBySide(const RgbImage& left, const RgbImage& right) {
     RgbImage out;
     out.width = left.width + kPreviewGap + right.width;
     out.height = std::max(left.height, right.height);

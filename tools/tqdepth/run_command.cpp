@@ -35,15 +35,13 @@ struct FramePlan {
     ImageFormat format = ImageFormat::Png;
 };
 
-std::string previewNameFor(const std::string& name)
-{
+std::string previewNameFor(const std::string& name) {
     return fs::path(name).stem().string() + ".png";
 }
 
 // Every input is checked before anything is written, so a bad file at the end of a long list cannot
 // leave a half-done output directory behind.
-std::vector<FramePlan> planFrames(const Options& options)
-{
+std::vector<FramePlan> planFrames(const Options& options) {
     std::vector<FramePlan> plans;
     if (options.inputs.empty()) {
         for (int i = 0; i < options.frames; ++i) {
@@ -78,8 +76,7 @@ std::vector<FramePlan> planFrames(const Options& options)
 
 using FileId = std::pair<dev_t, ino_t>;
 
-bool fileId(const std::string& path, FileId* id)
-{
+bool fileId(const std::string& path, FileId* id) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         return false;
@@ -89,8 +86,7 @@ bool fileId(const std::string& path, FileId* id)
 }
 
 // Writing into the directory the inputs come from must never replace an input with its own result.
-void refuseOverwritingInputs(const std::vector<FramePlan>& plans, const Options& options)
-{
+void refuseOverwritingInputs(const std::vector<FramePlan>& plans, const Options& options) {
     std::set<FileId> inputs;
     for (const FramePlan& plan : plans) {
         FileId id;
@@ -116,8 +112,7 @@ void refuseOverwritingInputs(const std::vector<FramePlan>& plans, const Options&
     }
 }
 
-void makeDirectory(const fs::path& dir)
-{
+void makeDirectory(const fs::path& dir) {
     std::error_code error;
     fs::create_directories(dir, error);
     if (error || !fs::is_directory(dir)) {
@@ -126,8 +121,7 @@ void makeDirectory(const fs::path& dir)
     }
 }
 
-std::string joinNames(const std::vector<std::string>& names)
-{
+std::string joinNames(const std::vector<std::string>& names) {
     std::string joined;
     for (const std::string& name : names) {
         joined += (joined.empty() ? "" : ", ") + name;
@@ -135,8 +129,7 @@ std::string joinNames(const std::vector<std::string>& names)
     return joined;
 }
 
-FilterPtr createFilter(const std::string& name)
-{
+FilterPtr createFilter(const std::string& name) {
     const std::vector<std::string> known = registeredFilterNames();
     if (std::find(known.begin(), known.end(), name) == known.end()) {
         const bool pluginsLoaded = !loadedPluginPaths().empty();
@@ -150,8 +143,7 @@ FilterPtr createFilter(const std::string& name)
     }
 }
 
-std::string number(double value)
-{
+std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
@@ -159,8 +151,7 @@ std::string number(double value)
 
 // Refuses what the schema already rules out with a message that says what is allowed; the host then
 // has the last word on everything else.
-void applySettings(tq_filter_t* filter, const std::string& filterName, const std::vector<Setting>& settings)
-{
+void applySettings(tq_filter_t* filter, const std::string& filterName, const std::vector<Setting>& settings) {
     if (settings.empty()) {
         return;
     }
@@ -195,14 +186,12 @@ void applySettings(tq_filter_t* filter, const std::string& filterName, const std
     }
 }
 
-std::string sizeText(int width, int height)
-{
+std::string sizeText(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
 // Where the colour map starts and ends for the whole run, from the first frame.
-DepthRange choosePreviewRange(const DepthImage& first, const std::string& name, std::ostream& out)
-{
+DepthRange choosePreviewRange(const DepthImage& first, const std::string& name, std::ostream& out) {
     if (const std::optional<DepthRange> range = previewRange(first)) {
         out << "preview colour range: " << range->nearest << ".." << range->farthest
             << " mm (1st to 99th percentile of " << name << ")\n";
@@ -217,8 +206,7 @@ DepthRange choosePreviewRange(const DepthImage& first, const std::string& name, 
 
 }  // namespace
 
-int runFilter(const Options& options, std::ostream& out)
-{
+int runFilter(const Options& options, std::ostream& out) {
     const std::vector<FramePlan> plans = planFrames(options);
     refuseOverwritingInputs(plans, options);
     FilterPtr filter = createFilter(options.filter);

@@ -13,16 +13,14 @@ namespace {
 // library's distributions.
 class Random {
 public:
-    explicit Random(uint64_t seed)
-    {
+    explicit Random(uint64_t seed) {
         uint64_t z = seed + 0x9e3779b97f4a7c15ull;
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
         state_ = (z ^ (z >> 31)) | 1;  // xorshift must never hold zero
     }
 
-    uint64_t next()
-    {
+    uint64_t next() {
         state_ ^= state_ >> 12;
         state_ ^= state_ << 25;
         state_ ^= state_ >> 27;
@@ -37,8 +35,7 @@ public:
 
     // Approximately standard normal: the sum of four uniforms, scaled to unit variance. No log or cos,
     // whose last bit differs between maths libraries.
-    double gaussian()
-    {
+    double gaussian() {
         const double sum = uniform() + uniform() + uniform() + uniform();
         return (sum - 2.0) * 1.7320508075688772;
     }
@@ -51,16 +48,13 @@ struct Vec {
     double x, y, z;
 };
 
-Vec operator-(Vec a, Vec b)
-{
+Vec operator-(Vec a, Vec b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
-Vec operator*(double s, Vec a)
-{
+Vec operator*(double s, Vec a) {
     return {s * a.x, s * a.y, s * a.z};
 }
-double dot(Vec a, Vec b)
-{
+double dot(Vec a, Vec b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
@@ -92,8 +86,7 @@ struct Scene {
     Ball ball;
 };
 
-Scene sceneAt(int index)
-{
+Scene sceneAt(int index) {
     const int phase = index % kMotionPeriod;
     const int half = kMotionPeriod / 2;
     const double s = phase < half ? phase / double(half) : (kMotionPeriod - phase) / double(half);
@@ -107,8 +100,7 @@ Scene sceneAt(int index)
 }
 
 // Entry and exit parameters of the line origin + t * direction through the box; empty when tNear > tFar.
-void boxInterval(const Box& box, Vec origin, Vec direction, double* tNear, double* tFar)
-{
+void boxInterval(const Box& box, Vec origin, Vec direction, double* tNear, double* tFar) {
     double lo = -1e300;
     double hi = 1e300;
     const double o[3] = {origin.x, origin.y, origin.z};
@@ -135,8 +127,7 @@ void boxInterval(const Box& box, Vec origin, Vec direction, double* tNear, doubl
     *tFar = hi;
 }
 
-void ballInterval(const Ball& ball, Vec origin, Vec direction, double* tNear, double* tFar)
-{
+void ballInterval(const Ball& ball, Vec origin, Vec direction, double* tNear, double* tFar) {
     const Vec oc = origin - ball.centre;
     const double a = dot(direction, direction);
     const double b = dot(oc, direction);
@@ -154,8 +145,7 @@ void ballInterval(const Ball& ball, Vec origin, Vec direction, double* tNear, do
 
 // Distance along the camera ray to the nearest surface; the ray's camera-space z is 1, so the
 // parameter is the depth itself.
-double nearestHit(const Scene& scene, Vec ray)
-{
+double nearestHit(const Scene& scene, Vec ray) {
     double best = 1e300;
     if (ray.y > 0) {
         best = std::min(best, kFloorY / ray.y);
@@ -184,8 +174,7 @@ double nearestHit(const Scene& scene, Vec ray)
 
 // True when an object stands between the surface point and the projector. The walls and the floor
 // bound the room from outside, so only the objects can cast shadows.
-bool inShadow(const Scene& scene, Vec point)
-{
+bool inShadow(const Scene& scene, Vec point) {
     const Vec toProjector = Vec{kProjectorBaseline, 0, 0} - point;
     double tNear = 0;
     double tFar = 0;
@@ -199,14 +188,12 @@ bool inShadow(const Scene& scene, Vec point)
     return std::max(tNear, kShadowEpsilon) < std::min(tFar, 1.0);
 }
 
-uint16_t toMillimetres(double metres)
-{
+uint16_t toMillimetres(double metres) {
     const double mm = std::floor(metres * 1000.0 + 0.5);
     return static_cast<uint16_t>(std::clamp(mm, 1.0, 65535.0));
 }
 
-void renderScene(DepthImage& image, const Scene& scene, Random& random)
-{
+void renderScene(DepthImage& image, const Scene& scene, Random& random) {
     // A 640-pixel-wide image has the focal length of a common VGA depth sensor; other sizes keep the
     // same field of view.
     const double focal = image.width * (525.0 / 640.0);
@@ -234,20 +221,17 @@ void renderScene(DepthImage& image, const Scene& scene, Random& random)
 }
 
 // Counts and sizes are set for 640x480 and scale with the image, so a smaller preview run looks alike.
-int scaledCount(const DepthImage& image, int countAtVga)
-{
+int scaledCount(const DepthImage& image, int countAtVga) {
     const int64_t area = int64_t(image.width) * image.height;
     return std::max(1, static_cast<int>((countAtVga * area + 153600) / 307200));
 }
 
-int scaledSize(const DepthImage& image, int sizeAtVga)
-{
+int scaledSize(const DepthImage& image, int sizeAtVga) {
     return std::max(1, sizeAtVga * image.width / 640);
 }
 
 // Round holes where the sensor found no match.
-void addDropoutBlobs(DepthImage& image, Random& random)
-{
+void addDropoutBlobs(DepthImage& image, Random& random) {
     const int count = scaledCount(image, 8);
     for (int i = 0; i < count; ++i) {
         const int cx = random.between(0, image.width - 1);
@@ -264,8 +248,7 @@ void addDropoutBlobs(DepthImage& image, Random& random)
 }
 
 // Small islands of wrong depth: false matches that a speckle filter should remove.
-void addSpeckles(DepthImage& image, Random& random)
-{
+void addSpeckles(DepthImage& image, Random& random) {
     const int count = scaledCount(image, 14);
     for (int i = 0; i < count; ++i) {
         const int x0 = random.between(0, image.width - 1);
@@ -291,8 +274,7 @@ void addSpeckles(DepthImage& image, Random& random)
 
 }  // namespace
 
-DepthImage syntheticFrame(int width, int height, int index)
-{
+DepthImage syntheticFrame(int width, int height, int index) {
     DepthImage image;
     image.width = width;
     image.height = height;
@@ -305,8 +287,7 @@ DepthImage syntheticFrame(int width, int height, int index)
     return image;
 }
 
-std::string syntheticFrameName(int index)
-{
+std::string syntheticFrameName(int index) {
     char name[32];
     std::snprintf(name, sizeof name, "synth_%04d.png", index);
     return name;

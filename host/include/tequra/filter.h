@@ -21,12 +21,12 @@ TQ_HOST_API const char* tq_filter_get_name(const tq_filter_t* filter, tq_error**
 /* The filter's schema text (lines of seven comma-separated fields), or null when it has none. */
 TQ_HOST_API const char* tq_filter_get_config_schema(const tq_filter_t* filter, tq_error** error);
 TQ_HOST_API tq_filter_config_schema_list_t* tq_filter_get_config_schema_list(const tq_filter_t* filter,
-                                                                           tq_error** error);
+                                                                             tq_error** error);
 TQ_HOST_API void tq_delete_filter_config_schema_list(tq_filter_config_schema_list_t* list, tq_error** error);
 TQ_HOST_API uint32_t tq_filter_config_schema_list_get_count(const tq_filter_config_schema_list_t* list,
                                                             tq_error** error);
-TQ_HOST_API tq_filter_config_schema_item tq_filter_config_schema_list_get_item(const tq_filter_config_schema_list_t* list,
-                                                                               uint32_t index, tq_error** error);
+TQ_HOST_API tq_filter_config_schema_item
+tq_filter_config_schema_list_get_item(const tq_filter_config_schema_list_t* list, uint32_t index, tq_error** error);
 /* The whole argument vector, in schema order. */
 TQ_HOST_API void tq_filter_update_config(tq_filter_t* filter, uint8_t argc, const char** argv, tq_error** error);
 TQ_HOST_API double tq_filter_get_config_value(const tq_filter_t* filter, const char* name, tq_error** error);

@@ -61,8 +61,7 @@ TQ_HOST_API void tq_frame_update_data(tq_frame_t* frame, const uint8_t* data, ui
  * one reports an error. */
 TQ_HOST_API tq_stream_profile_t* tq_frame_get_stream_profile(const tq_frame_t* frame, tq_error** error);
 /* The frame takes its own reference on the profile. */
-TQ_HOST_API void tq_frame_set_stream_profile(tq_frame_t* frame, const tq_stream_profile_t* profile,
-                                             tq_error** error);
+TQ_HOST_API void tq_frame_set_stream_profile(tq_frame_t* frame, const tq_stream_profile_t* profile, tq_error** error);
 
 /* Reference counting. */
 TQ_HOST_API void tq_frame_add_ref(const tq_frame_t* frame, tq_error** error);

@@ -10,14 +10,12 @@ extern "C" {
 #endif
 
 /* A video profile for frames of frameType (for example TQ_FRAME_DEPTH) with zero intrinsics. */
-TQ_HOST_API tq_stream_profile_t* tq_create_video_stream_profile(TQFrameType frameType, TQFormat format,
-                                                                uint32_t width, uint32_t height, uint32_t fps,
-                                                                tq_error** error);
+TQ_HOST_API tq_stream_profile_t* tq_create_video_stream_profile(TQFrameType frameType, TQFormat format, uint32_t width,
+                                                                uint32_t height, uint32_t fps, tq_error** error);
 /* A video profile that also carries the disparity parameters of its stream. */
 TQ_HOST_API tq_stream_profile_t* tq_create_disparity_based_stream_profile(TQFrameType frameType, TQFormat format,
-                                                                          uint32_t width, uint32_t height,
-                                                                          uint32_t fps, TQDisparityParam param,
-                                                                          tq_error** error);
+                                                                          uint32_t width, uint32_t height, uint32_t fps,
+                                                                          TQDisparityParam param, tq_error** error);
 /* Independent copies. */
 TQ_HOST_API tq_stream_profile_t* tq_create_stream_profile_from_other_stream_profile(const tq_stream_profile_t* profile,
                                                                                     tq_error** error);

@@ -74,14 +74,14 @@ typedef enum TQFormat {
     TQ_FORMAT_UYVY = 2,
     TQ_FORMAT_Y12_PACKED = 3, /* 12-bit packed, device variant */
     TQ_FORMAT_NV12 = 4,
-    TQ_FORMAT_RLE = 5,        /* run-length coded 14-bit planar */
+    TQ_FORMAT_RLE = 5, /* run-length coded 14-bit planar */
     TQ_FORMAT_RGB = 6,
     TQ_FORMAT_BGR = 7,
-    TQ_FORMAT_Y16 = 8,        /* 16-bit values, the depth format */
+    TQ_FORMAT_Y16 = 8, /* 16-bit values, the depth format */
     TQ_FORMAT_Y8 = 9,
-    TQ_FORMAT_Y10 = 10,       /* 10-bit packed */
-    TQ_FORMAT_Y11 = 11,       /* 11-bit packed */
-    TQ_FORMAT_Y12 = 12,       /* 12-bit packed */
+    TQ_FORMAT_Y10 = 10, /* 10-bit packed */
+    TQ_FORMAT_Y11 = 11, /* 11-bit packed */
+    TQ_FORMAT_Y12 = 12, /* 12-bit packed */
     TQ_FORMAT_GRAY = 13,
     TQ_FORMAT_HEVC = 14,
     TQ_FORMAT_I420 = 15,
@@ -93,7 +93,7 @@ typedef enum TQFormat {
     TQ_FORMAT_RLE_14BIT = 21, /* run-length coded 14-bit planar, second device family */
     TQ_FORMAT_BGRA = 22,
     TQ_FORMAT_MJPG = 23,
-    TQ_FORMAT_Y14 = 24,       /* 14-bit packed */
+    TQ_FORMAT_Y14 = 24, /* 14-bit packed */
     TQ_FORMAT_RGBA = 25,
     TQ_FORMAT_RVL = 26,       /* multi-thread RVL packet */
     TQ_FORMAT_RVL_NEON = 27,  /* device depth packet (RVL NEON) */
@@ -105,11 +105,11 @@ typedef enum TQFormat {
 
 /* What the values of a depth or disparity frame mean. */
 typedef enum TQPixelType {
-    TQ_PIXEL_TYPE_D2D_DEPTH = 0,   /* depth converted from a disparity-based stream */
+    TQ_PIXEL_TYPE_D2D_DEPTH = 0, /* depth converted from a disparity-based stream */
     TQ_PIXEL_TYPE_RAW_PHASE = 1,
-    TQ_PIXEL_TYPE_DISPARITY = 2,   /* raw disparity codes */
+    TQ_PIXEL_TYPE_DISPARITY = 2, /* raw disparity codes */
     TQ_PIXEL_TYPE_UNKNOWN = 3,
-    TQ_PIXEL_TYPE_TOF_DEPTH = 4,   /* depth without disparity parameters */
+    TQ_PIXEL_TYPE_TOF_DEPTH = 4, /* depth without disparity parameters */
 } TQPixelType;
 
 /* Sensors of a device, as frame processors are asked for them. */

@@ -58,9 +58,7 @@ public:
     }
     void set_filter_config_data(const void*, size_t, tq_error**) override {}
     void reset_filter(tq_error**) override { throw std::logic_error("reset exploded"); }
-    tq_frame_t* filter_process(const tq_frame_t*, tq_error**) override {
-        throw std::runtime_error("process exploded");
-    }
+    tq_frame_t* filter_process(const tq_frame_t*, tq_error**) override { throw std::runtime_error("process exploded"); }
 };
 
 }  // namespace probe
