@@ -7,50 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "support/host_helpers.h"
 #include "tequra/tequra.h"
 
 namespace host_test {
 
-// One error slot; whatever it ends up holding is deleted with it.
-class ErrorSlot {
-public:
-    ErrorSlot() = default;
-    ErrorSlot(const ErrorSlot&) = delete;
-    ErrorSlot& operator=(const ErrorSlot&) = delete;
-    ~ErrorSlot() { tq_delete_error(error_); }
-    // The address a host call writes to.
-    tq_error** out() { return &error_; }
-    tq_error* get() const { return error_; }
-    explicit operator bool() const { return error_ != nullptr; }
-    void clear() {
-        tq_delete_error(error_);
-        error_ = nullptr;
-    }
-    std::string message() const { return tq_error_get_message(error_); }
-
-private:
-    tq_error* error_ = nullptr;
-};
-
-struct FrameRelease {
-    void operator()(const tq_frame_t* frame) const { tq_delete_frame(frame, nullptr); }
-};
-using FramePtr = std::unique_ptr<tq_frame_t, FrameRelease>;
-
-struct ProfileRelease {
-    void operator()(const tq_stream_profile_t* profile) const { tq_delete_stream_profile(profile, nullptr); }
-};
-using ProfilePtr = std::unique_ptr<tq_stream_profile_t, ProfileRelease>;
-
-struct FilterRelease {
-    void operator()(tq_filter_t* filter) const { tq_delete_filter(filter, nullptr); }
-};
-using FilterPtr = std::unique_ptr<tq_filter_t, FilterRelease>;
-
-struct SchemaListRelease {
-    void operator()(tq_filter_config_schema_list_t* list) const { tq_delete_filter_config_schema_list(list, nullptr); }
-};
-using SchemaListPtr = std::unique_ptr<tq_filter_config_schema_list_t, SchemaListRelease>;
+using tqtest::ErrorSlot;
+using tqtest::FilterPtr;
+using tqtest::FramePtr;
+using tqtest::ProfilePtr;
+using tqtest::SchemaListPtr;
 
 // The slot holds an error record naming this call and argument, of this kind.
 inline void expect_error(const ErrorSlot& slot, const char* function, const char* args, int exception_type) {

@@ -20,6 +20,8 @@ public:
     ErrorSlot& operator=(const ErrorSlot&) = delete;
     ~ErrorSlot() { tq_delete_error(error_); }
     tq_error** operator&() { return &error_; }
+    // The address a host call writes to (the same as &slot, for readers who prefer a name).
+    tq_error** out() { return &error_; }
     tq_error* get() const { return error_; }
     explicit operator bool() const { return error_ != nullptr; }
     std::string message() const { return error_ ? tq_error_get_message(error_) : ""; }
@@ -61,6 +63,15 @@ struct ProfileDeleter {
     }
 };
 using ProfilePtr = std::unique_ptr<tq_stream_profile_t, ProfileDeleter>;
+
+struct SchemaListDeleter {
+    void operator()(tq_filter_config_schema_list_t* list) const {
+        tq_error* error = nullptr;
+        tq_delete_filter_config_schema_list(list, &error);
+        tq_delete_error(error);
+    }
+};
+using SchemaListPtr = std::unique_ptr<tq_filter_config_schema_list_t, SchemaListDeleter>;
 
 // A depth frame (type 3, 16-bit) of width x height with a depth stream profile of its size.
 inline FramePtr makeDepthFrame(uint32_t width, uint32_t height, const std::vector<uint16_t>& pixels) {
