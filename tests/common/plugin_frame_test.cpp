@@ -189,4 +189,37 @@ TEST_F(PluginFrame, ContextOfARowWithoutClassAnswersEverySlotSafely) {
     ctx->destroy(ctx);
 }
 
+TEST_F(PluginFrame, FrameWrappersOwnTheirReferenceAndRefuseOtherFrameTypes) {
+    FilterPtr probe = createFilter("WrapperProbe");
+    ASSERT_TRUE(probe);
+    FramePtr depth = makeDepthFrame(2, 1, {1, 2});
+    ErrorSlot error;
+    tq_depth_frame_set_value_scale(depth.get(), 0.25f, &error);
+    FramePtr output(tq_filter_process(probe.get(), depth.get(), &error));
+    ASSERT_TRUE(output) << error.message();
+    EXPECT_FLOAT_EQ(tq_depth_frame_get_value_scale(output.get(), &error), 0.5f);
+
+    struct Case {
+        TQFrameType type;
+        const char* printed;
+    };
+    const Case cases[] = {{TQ_FRAME_COLOR, ""},
+                          {TQ_FRAME_RAW_PHASE, "tq::Frame::is() did not catch frame type: 10\n"},
+                          {TQ_FRAME_VIDEO, "tq::Frame::is() did not catch frame type: 0\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ErrorSlot make;
+        FramePtr other(tq_create_video_frame(c.type, TQ_FORMAT_Y16, 2, 1, 0, &make));
+        ASSERT_TRUE(other) << make.message();
+        ErrorSlot refused;
+        testing::internal::CaptureStdout();
+        FramePtr none(tq_filter_process(probe.get(), other.get(), &refused));
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_FALSE(none);
+        EXPECT_EQ(refused.message(), "unsupported operation, object's type is not require type");
+        EXPECT_EQ(refused.function(), "tq_priv_filter_process");
+    }
+}
+
 }  // namespace

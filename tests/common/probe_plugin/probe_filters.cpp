@@ -61,6 +61,33 @@ public:
     tq_frame_t* filter_process(const tq_frame_t*, tq_error**) override { throw std::runtime_error("process exploded"); }
 };
 
+// Doubles the depth value scale of a copy, reading the input through the owning frame wrappers; any other
+// frame makes the wrappers throw.
+class WrapperProbe : public tqplugin::IPrivFilter {
+public:
+    const char* get_filter_config_schema(tq_error**) override { return nullptr; }
+    void update_filter_config(size_t, const char**, tq_error**) override {}
+    void set_filter_config_data(const void*, size_t, tq_error**) override {}
+    void reset_filter(tq_error**) override {}
+
+    tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) override {
+        tq::addReference(frame);
+        const tq::Frame input(frame);
+        const std::shared_ptr<tq::DepthFrame> depth = input.as<tq::DepthFrame>();
+        const float scale = depth->getValueScale();
+        tq_frame_t* output = tq_create_frame_from_other_frame(depth->handle(), true, error);
+        if (tqplugin::hostFailed(error)) {
+            return nullptr;
+        }
+        tq_depth_frame_set_value_scale(output, scale * 2.0f, error);
+        if (tqplugin::hostFailed(error)) {
+            tqplugin::dropFrame(output);
+            return nullptr;
+        }
+        return output;
+    }
+};
+
 }  // namespace probe
 
 TQ_PLUGIN_BEGIN(tqplugin)
@@ -70,6 +97,7 @@ const std::vector<FilterRegistration>& registeredFilters() {
         {"ProfileProbe", &makeFilter<probe::ProfileProbe>},
         {"ThrowingProbe", &makeFilter<probe::ThrowingProbe>},
         {"UnbuiltProbe", nullptr},
+        {"WrapperProbe", &makeFilter<probe::WrapperProbe>},
     };
     return table;
 }
