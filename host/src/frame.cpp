@@ -23,7 +23,7 @@ bool is_video_type(TQFrameType type) {
 }
 
 void Frame::allocate(uint32_t size) {
-    std::vector<uint8_t> fresh(size);
+    FrameBuffer fresh = FrameBuffer::zeroed(size);
     buffer_.swap(fresh);
     data_size_ = size;
 }
@@ -45,7 +45,7 @@ void Frame::update_data(const uint8_t* data, uint32_t size) {
             fail_invalid("size", "size reaches past the end of the frame's own buffer");
         std::memmove(buffer_.data(), data, size);
     } else if (size > buffer_.size()) {
-        std::vector<uint8_t> grown(data, data + size);
+        FrameBuffer grown = FrameBuffer::copy_of(data, size);
         buffer_.swap(grown);
     } else {
         std::memmove(buffer_.data(), data, size);

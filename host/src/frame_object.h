@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame_buffer.h"
 #include "ref.h"
 #include "stream_profile_object.h"
 #include "tequra/types.h"
@@ -61,7 +62,7 @@ public:
     Ref<Frame> child_of_type(TQFrameType type) const;
 
 private:
-    std::vector<uint8_t> buffer_;  // may be larger than data_size_ after a shrinking update
+    FrameBuffer buffer_;  // may be larger than data_size_ after a shrinking update
     uint32_t data_size_ = 0;
 };
 

@@ -40,6 +40,25 @@ TEST(Frame, CreatedFromBytesIsZeroedWithDefaults) {
     expect_no_error(error);
 }
 
+TEST(Frame, ARecycledBufferNeverShowsThePreviousFramesData) {
+    // Released buffers are reused for the next frame of the same size; every way of making a frame
+    // with fresh data must still start from zeros.
+    for (int round = 0; round < 3; ++round) {
+        ErrorSlot error;
+        FramePtr used(tq_create_frame(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, 4096, error.out()));
+        fill_counting(used.get(), 1);
+        FramePtr like(tq_create_frame_from_other_frame(used.get(), false, error.out()));
+        EXPECT_EQ(bytes_of(like.get()), std::vector<uint8_t>(4096, 0));
+        used.reset();
+        like.reset();
+        FramePtr fresh(tq_create_frame(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, 4096, error.out()));
+        EXPECT_EQ(bytes_of(fresh.get()), std::vector<uint8_t>(4096, 0));
+        FramePtr video(tq_create_video_frame(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, 64, 32, 0, error.out()));
+        EXPECT_EQ(bytes_of(video.get()), std::vector<uint8_t>(4096, 0));
+        expect_no_error(error);
+    }
+}
+
 TEST(Frame, VideoFramesAreSizedByFormat) {
     struct Case {
         const char* name;
