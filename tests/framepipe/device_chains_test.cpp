@@ -1,0 +1,356 @@
+// Devices registered as a host does, through the exports: which chains each device class gets, what they
+// publish, the run-time device tables, and the null-pointer answers of every export.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framepipe/framepipe.h"
+#include "framepipe_helpers.h"
+#include "support/host_helpers.h"
+#include "tequra/tequra.h"
+
+extern "C" const char* framepipeCommitHashSeenFromC(void);
+
+namespace {
+
+using namespace tqtest;
+using namespace fptest;
+
+constexpr uint16_t kMakerVid = 0x2BC5;
+constexpr int kLastSensorType = TQ_SENSOR_IR_FLOOD;
+
+using Lines = std::vector<std::string>;
+// Sensor type to the schema lines of its processor; sensor types not listed have no chain.
+using Signature = std::map<int, Lines>;
+
+Lines concat(Lines head, const Lines& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+const Lines kT = tailLines(false);
+const Lines kTPrime = tailLines(true);
+// Filters whose classes are not built are still created by the host; their items do not exist, so of
+// their published indices only the enable switch appears.
+const std::string kNoiseOn = enableSwitchLine("NoiseRemovalFilter", true);
+const std::string kNoiseOff = enableSwitchLine("NoiseRemovalFilter", false);
+const std::string kDisparity = enableSwitchLine("DisparityTransform", true);
+const std::string kD2DCorrection = enableSwitchLine("HardwareD2DCorrectionFilter", true);
+const std::string kOutliersOff = enableSwitchLine("DispOutliersFilter", false);
+
+const Signature kAlder = {{TQ_SENSOR_COLOR, kT},
+                          {TQ_SENSOR_DEPTH, concat({kNoiseOn, kDisparity, kD2DCorrection}, kT)},
+                          {TQ_SENSOR_IR_LEFT, kT},
+                          {TQ_SENSOR_IR_RIGHT, kT}};
+const Signature kCedar = {{TQ_SENSOR_COLOR, kT},
+                          {TQ_SENSOR_DEPTH, concat({kNoiseOn, kDisparity}, kT)},
+                          {TQ_SENSOR_IR_LEFT, kT},
+                          {TQ_SENSOR_IR_RIGHT, kT}};
+const Signature kBirch = {{TQ_SENSOR_COLOR, kT},
+                          {TQ_SENSOR_DEPTH, concat({kNoiseOn, kDisparity}, kT)},
+                          {TQ_SENSOR_IR_LEFT, kT},
+                          {TQ_SENSOR_IR_RIGHT, kT},
+                          {TQ_SENSOR_COLOR_LEFT, kT}};
+
+// Every sensor type 0..12 of the context: the schema lines of each non-empty processor.
+Signature signatureOf(const ContextPtr& context) {
+    Signature signature;
+    for (int sensor = 0; sensor <= kLastSensorType; ++sensor) {
+        ProcessorPtr processor = processorFor(context, sensor);
+        EXPECT_TRUE(processor) << "a valid context always hands out a processor handle";
+        ErrorSlot error;
+        const char* schema = tq_frame_processor_get_config_schema(processor.get(), &error);
+        if (schema != nullptr) {
+            signature[sensor] = schemaLines(processor.get());
+        } else {
+            EXPECT_EQ(error.message(), "NULL pointer passed for argument");
+        }
+    }
+    return signature;
+}
+
+Signature signatureOf(uint16_t vid, uint16_t pid) {
+    ContextPtr context = registerDevice(vid, pid);
+    EXPECT_TRUE(context);
+    return context ? signatureOf(context) : Signature{};
+}
+
+void setTable(int32_t deviceType, const std::vector<uint16_t>& vidPidPairs, uint64_t size) {
+    ErrorSlot error;
+    tq_set_device_info_data(deviceType, reinterpret_cast<const uint8_t*>(vidPidPairs.data()), size, &error);
+    EXPECT_FALSE(error) << error.message();
+}
+
+TEST(DeviceChains, EachFixedProductGetsTheChainsOfItsClass) {
+    struct Case {
+        const char* name;
+        uint16_t pid;
+        Signature expected;
+    };
+    const Case cases[] = {
+        {"Spruce",
+         0x0670,
+         {{TQ_SENSOR_IR, kTPrime},
+          {TQ_SENSOR_COLOR, kT},
+          {TQ_SENSOR_DEPTH, concat({kNoiseOn, kDisparity}, kT)},
+          {TQ_SENSOR_IR_LEFT, kTPrime},
+          {TQ_SENSOR_IR_RIGHT, kTPrime}}},
+        {"Spruce, last listed",
+         0x0673,
+         {{1, kTPrime}, {2, kT}, {3, concat({kNoiseOn, kDisparity}, kT)}, {6, kTPrime}, {7, kTPrime}}},
+        {"Birch before Spruce", 0x0671, kBirch},
+        {"Hazel", 0x0660, {{1, kTPrime}, {2, kT}, {3, concat({kNoiseOn, kDisparity}, kT)}}},
+        {"Poplar", 0x0669, {{1, kT}, {2, kT}, {3, concat({kNoiseOff}, kT)}}},
+        {"Poplar, second product", 0x06C0, {{1, kT}, {2, kT}, {3, concat({kNoiseOff}, kT)}}},
+        {"Maple", 0x066B, {{1, kT}, {2, kT}, {3, concat({kNoiseOff}, kT)}}},
+        {"Juniper", 0x0809, {{1, kTPrime}, {2, kT}, {3, concat({kDisparity}, kT)}}},
+        // The library's own disparity processor and alignment processor are not built: their slots drop out.
+        {"SpecialOpenNI", 0x0659, {{1, kT}, {2, kT}, {3, concat({kNoiseOn}, kT)}}},
+        {"SpecialOpenNI, another product", 0x06A6, {{1, kT}, {2, kT}, {3, concat({kNoiseOn}, kT)}}},
+        {"SpecialOpenNIMax", 0x069A, {{1, kT}, {2, kT}, {3, concat({kNoiseOn, kOutliersOff}, kT)}}},
+        {"SpecialOpenNIMax, last listed", 0x06AA, {{1, kT}, {2, kT}, {3, concat({kNoiseOn, kOutliersOff}, kT)}}},
+        {"NormalOpenNI", 0x069D, {{1, kT}, {2, kT}, {3, concat({kNoiseOn, kDisparity}, kT)}}},
+        {"Rowan",
+         0x0845,
+         {{2, kT}, {3, concat({kNoiseOn, kDisparity, kD2DCorrection}, kT)}, {6, kT}, {7, kT}, {11, kT}, {12, kT}}},
+        {"unknown product", 0x0001, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(signatureOf(kMakerVid, c.pid), c.expected);
+    }
+}
+
+TEST(DeviceChains, AnotherVendorsProductRegistersWithoutChains) {
+    ContextPtr context = registerDevice(0x1234, 0x0660);
+    ASSERT_TRUE(context) << "an unknown device is registered all the same";
+    EXPECT_EQ(signatureOf(context), Signature{});
+    ProcessorPtr beyondTheTypes = processorFor(context, 13);
+    EXPECT_TRUE(beyondTheTypes);
+}
+
+// Raw frames: a chain that starts with an unpacker hands a packed frame to it (which yields nothing yet,
+// so the caller gets a copy); a chain without one hands it to the geometric filters, which refuse it.
+TEST(DeviceChains, ChainsWithAnUnpackerTakePackedFrames) {
+    struct Case {
+        const char* name;
+        uint16_t pid;
+        int sensor;
+        bool unpacks;
+    };
+    const Case cases[] = {
+        {"Spruce IR", 0x0670, TQ_SENSOR_IR, true},           {"Hazel IR", 0x0660, TQ_SENSOR_IR, true},
+        {"Juniper IR", 0x0808, TQ_SENSOR_IR, false},         {"Poplar IR", 0x0669, TQ_SENSOR_IR, false},
+        {"SpecialOpenNI IR", 0x065A, TQ_SENSOR_IR, true},    {"NormalOpenNI IR", 0x060E, TQ_SENSOR_IR, true},
+        {"Rowan IR left", 0x0841, TQ_SENSOR_IR_LEFT, true},  {"Rowan colour", 0x0841, TQ_SENSOR_COLOR, false},
+        {"Birch IR left", 0x0671, TQ_SENSOR_IR_LEFT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContextPtr context = registerDevice(kMakerVid, c.pid);
+        ProcessorPtr processor = processorFor(context, c.sensor);
+        FramePtr packed = makeFrame(TQ_FRAME_IR, TQ_FORMAT_Y10, TQ_PIXEL_TYPE_UNKNOWN, 3, 2);
+        ASSERT_TRUE(packed);
+        ErrorSlot error;
+        FramePtr out(tq_frame_processor_process_frame(processor.get(), packed.get(), &error));
+        EXPECT_EQ(static_cast<bool>(out), c.unpacks) << error.message();
+        EXPECT_EQ(static_cast<bool>(error), !c.unpacks);
+        if (out) {
+            EXPECT_NE(out.get(), packed.get());
+            EXPECT_EQ(pixelsOf(out.get()), pixelsOf(packed.get()));
+        }
+    }
+}
+
+TEST(DeviceChains, DepthChainsHandBackACopyWhileTheirFirstFiltersAreNotBuilt) {
+    for (const uint16_t pid : {0x0670, 0x0660, 0x0808, 0x069A, 0x0840}) {
+        SCOPED_TRACE(pid);
+        ContextPtr context = registerDevice(kMakerVid, pid);
+        ProcessorPtr processor = processorFor(context, TQ_SENSOR_DEPTH);
+        FramePtr depth = makeImage(TQ_FORMAT_Y16, TQ_PIXEL_TYPE_D2D_DEPTH);
+        ErrorSlot error;
+        FramePtr out(tq_frame_processor_process_frame(processor.get(), depth.get(), &error));
+        ASSERT_TRUE(out) << error.message();
+        EXPECT_FALSE(error);
+        EXPECT_NE(out.get(), depth.get());
+        EXPECT_EQ(pixelsOf(out.get()), kImage);
+    }
+}
+
+TEST(DeviceChains, RunTimeTablesClassifyTheirDevicesWhateverTheVendor) {
+    // Each case uses identifiers of its own: the tables are global to the library.
+    struct Case {
+        const char* name;
+        int32_t deviceType;
+        std::vector<uint16_t> pairs;  // vid, pid, vid, pid, ...
+        uint64_t size;
+        std::vector<std::pair<uint16_t, uint16_t>> devices;
+        Signature expected;
+    };
+    const Case cases[] = {
+        {"two Alder devices, one a known NormalOpenNI product",
+         0,
+         {0x1111, 0x0001, kMakerVid, 0x0657},
+         8,
+         {{0x1111, 0x0001}, {kMakerVid, 0x0657}},
+         kAlder},
+        {"Cedar", 3, {0x1111, 0x0002}, 4, {{0x1111, 0x0002}}, kCedar},
+        {"Birch", 6, {0x1111, 0x0003}, 4, {{0x1111, 0x0003}}, kBirch},
+        {"only the low 16 bits of the type count", 0x10003, {0x1111, 0x0004}, 4, {{0x1111, 0x0004}}, kCedar},
+        {"only the low 32 bits of the size count",
+         6,
+         {0x1111, 0x0005},
+         (uint64_t{1} << 32) + 4,
+         {{0x1111, 0x0005}},
+         kBirch},
+        {"size 6 reads one identifier", 6, {0x1111, 0x0006, 0x1111, 0x0007}, 6, {{0x1111, 0x0006}}, kBirch},
+        {"... and not the second", 6, {0x1111, 0x0008, 0x1111, 0x0009}, 6, {{0x1111, 0x0009}}, {}},
+        {"type 5 changes nothing", 5, {0x1111, 0x000A}, 4, {{0x1111, 0x000A}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTable(c.deviceType, c.pairs, c.size);
+        for (const auto& [vid, pid] : c.devices) {
+            EXPECT_EQ(signatureOf(vid, pid), c.expected) << std::hex << vid << ":" << pid;
+        }
+    }
+}
+
+TEST(DeviceChains, AlderTableTakesPrecedenceOverCedarAndBirch) {
+    const std::vector<uint16_t> id = {0x2222, 0x0001};
+    setTable(6, id, 4);
+    EXPECT_EQ(signatureOf(0x2222, 0x0001), kBirch);
+    setTable(3, id, 4);
+    EXPECT_EQ(signatureOf(0x2222, 0x0001), kCedar);
+    setTable(0, id, 4);
+    EXPECT_EQ(signatureOf(0x2222, 0x0001), kAlder);
+}
+
+TEST(DeviceChains, RegisteredContextsKeepTheirChainsWhenTablesChange) {
+    ContextPtr before = registerDevice(0x3333, 0x0001);
+    setTable(0, {0x3333, 0x0001}, 4);
+    ContextPtr after = registerDevice(0x3333, 0x0001);
+    EXPECT_EQ(signatureOf(before), Signature{});
+    EXPECT_EQ(signatureOf(after), kAlder);
+}
+
+TEST(DeviceChains, SetDeviceInfoDataRefusesMissingData) {
+    const std::vector<uint16_t> id = {0x4444, 0x0001};
+    struct Case {
+        const char* name;
+        const uint8_t* data;
+        uint64_t size;
+    };
+    const Case cases[] = {
+        {"null data", nullptr, 4},
+        {"size 0", reinterpret_cast<const uint8_t*>(id.data()), 0},
+        {"low 32 bits of the size 0", reinterpret_cast<const uint8_t*>(id.data()), uint64_t{1} << 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorSlot error;
+        tq_set_device_info_data(0, c.data, c.size, &error);
+        EXPECT_EQ(error.message(), "Fail to set device info data");
+        EXPECT_EQ(error.function(), "tq_set_device_info_data");
+        EXPECT_EQ(error.args(), "");
+        EXPECT_EQ(error.type(), TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        EXPECT_EQ(tq_error_get_status(error.get()), TQ_STATUS_ERROR);
+        EXPECT_EQ(signatureOf(0x4444, 0x0001), Signature{});
+    }
+}
+
+// Every export that takes a handle answers a null one, or an empty processor, with the same error
+// naming itself.
+TEST(FrameProcessorExports, NullAndEmptyHandlesAreReportedByName) {
+    ContextPtr unknown = registerDevice(0x1234, 0x0001);
+    ProcessorPtr empty = processorFor(unknown, TQ_SENSOR_DEPTH);
+    ASSERT_TRUE(empty);
+    FramePtr frame = makeImage();
+    ContextPtr hazel = registerDevice(kMakerVid, 0x0660);
+    ProcessorPtr color = processorFor(hazel, TQ_SENSOR_COLOR);
+    const char* values[] = {"0", "0", "0"};
+
+    struct Case {
+        const char* function;
+        std::function<void(tq_error**)> call;
+    };
+    const std::vector<Case> cases = {
+        {"tq_create_frame_processor_context",
+         [](tq_error** e) { EXPECT_EQ(tq_create_frame_processor_context(nullptr, e), nullptr); }},
+        {"tq_create_frame_processor",
+         [](tq_error** e) { EXPECT_EQ(tq_create_frame_processor(nullptr, TQ_SENSOR_DEPTH, e), nullptr); }},
+        {"tq_frame_processor_get_config_schema",
+         [](tq_error** e) { EXPECT_EQ(tq_frame_processor_get_config_schema(nullptr, e), nullptr); }},
+        {"tq_frame_processor_get_config_schema",
+         [&](tq_error** e) { EXPECT_EQ(tq_frame_processor_get_config_schema(empty.get(), e), nullptr); }},
+        {"tq_frame_processor_update_config",
+         [&](tq_error** e) { tq_frame_processor_update_config(nullptr, 3, values, e); }},
+        {"tq_frame_processor_update_config",
+         [&](tq_error** e) { tq_frame_processor_update_config(empty.get(), 3, values, e); }},
+        {"tq_frame_processor_process_frame",
+         [&](tq_error** e) { EXPECT_EQ(tq_frame_processor_process_frame(nullptr, frame.get(), e), nullptr); }},
+        {"tq_frame_processor_process_frame",
+         [&](tq_error** e) { EXPECT_EQ(tq_frame_processor_process_frame(empty.get(), frame.get(), e), nullptr); }},
+        {"tq_frame_processor_process_frame",
+         [&](tq_error** e) { EXPECT_EQ(tq_frame_processor_process_frame(color.get(), nullptr, e), nullptr); }},
+        {"tq_frame_processor_set_hardware_d2c_params",
+         [&](tq_error** e) {
+             tq_frame_processor_set_hardware_d2c_params(empty.get(), TQCameraIntrinsic{}, 0, 1.0f, 0, 0, 0, 0, false,
+                                                        false, e);
+         }},
+        {"tq_frame_processor_set_pre_process_param",
+         [&](tq_error** e) { tq_frame_processor_set_pre_process_param(nullptr, tq_d2c_pre_process_param{}, e); }},
+        {"tq_destroy_frame_processor", [](tq_error** e) { tq_destroy_frame_processor(nullptr, e); }},
+        {"tq_destroy_frame_processor_context", [](tq_error** e) { tq_destroy_frame_processor_context(nullptr, e); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        ErrorSlot error;
+        c.call(&error);
+        EXPECT_EQ(error.message(), "NULL pointer passed for argument");
+        EXPECT_EQ(error.function(), c.function);
+        EXPECT_EQ(error.args(), "");
+        EXPECT_EQ(error.type(), TQ_EXCEPTION_TYPE_INVALID_VALUE);
+    }
+}
+
+TEST(FrameProcessorExports, AlignmentSettingsReachOnlyDepthProcessorsAndAreNoError) {
+    ContextPtr context = registerDevice(kMakerVid, 0x0670);
+    const TQCameraIntrinsic intrinsic{500.0f, 500.0f, 320.0f, 240.0f, 640, 480};
+    const tq_d2c_pre_process_param param{1.0f, 5, 0, {0, 0, 0, 0}};
+    for (const int sensor : {TQ_SENSOR_DEPTH, TQ_SENSOR_COLOR}) {
+        SCOPED_TRACE(sensor);
+        ProcessorPtr processor = processorFor(context, sensor);
+        ErrorSlot error;
+        tq_frame_processor_set_hardware_d2c_params(processor.get(), intrinsic, 1, 1.0f, 10, 0, 10, 0, false, false,
+                                                   &error);
+        tq_frame_processor_set_pre_process_param(processor.get(), param, &error);
+        EXPECT_FALSE(error) << error.message();
+        FramePtr frame = makeImage();
+        FramePtr out(tq_frame_processor_process_frame(processor.get(), frame.get(), &error));
+        EXPECT_TRUE(out) << error.message();
+    }
+}
+
+TEST(FrameProcessorExports, AProcessorOutlivesItsContext) {
+    ContextPtr context = registerDevice(kMakerVid, 0x0660);
+    ProcessorPtr processor = processorFor(context, TQ_SENSOR_COLOR);
+    context.reset();
+    const char* values[] = {"1", "0", "0"};
+    ErrorSlot error;
+    tq_frame_processor_update_config(processor.get(), 3, values, &error);
+    FramePtr frame = makeImage();
+    FramePtr out(tq_frame_processor_process_frame(processor.get(), frame.get(), &error));
+    ASSERT_TRUE(out) << error.message();
+    EXPECT_EQ(pixelsOf(out.get()), kMirrored);
+}
+
+TEST(FrameProcessorExports, CommitHash) {
+    EXPECT_STREQ(tq_get_commit_hash(), "533448b");
+    EXPECT_STREQ(framepipeCommitHashSeenFromC(), "533448b");
+}
+
+}  // namespace
