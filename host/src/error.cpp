@@ -49,6 +49,8 @@ tq_error* ForeignError::take() noexcept {
 
 void deliver(tq_error** slot, tq_error* record) noexcept {
     if (slot != nullptr) {
+        // The slot should arrive empty; a record still in it is replaced, never leaked.
+        if (*slot != nullptr && *slot != record) delete from_handle(*slot);
         *slot = record;
     } else {
         delete from_handle(record);

@@ -59,4 +59,13 @@ TEST(ErrorSlot, CallsWithoutASlotFailQuietly) {
     EXPECT_EQ(tq_create_filter("NoSuchFilter", nullptr), nullptr);
 }
 
+TEST(ErrorSlot, ASecondFailureReplacesTheFirstRecord) {
+    // The slot should arrive empty; when it does not, the newer record wins and the older one is
+    // released (the sanitizer build checks the leak).
+    ErrorSlot error;
+    EXPECT_EQ(tq_frame_get_data(nullptr, error.out()), nullptr);
+    EXPECT_EQ(tq_create_frame(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, 0, error.out()), nullptr);
+    expect_error(error, "tq_create_frame", "dataSize", TQ_EXCEPTION_TYPE_INVALID_VALUE);
+}
+
 }  // namespace
