@@ -7,6 +7,10 @@ SANITIZE ?=
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
 DEMO_DIR ?= out/demo
+DEMO_CHAIN_DIR ?= out/demo-chain
+# A device whose depth chain holds only filters that are built: its noise remover is created disabled,
+# then the mirror, flip and rotate tail. The mirror is switched on so the output visibly differs from the input.
+DEMO_DEVICE ?= 2BC5:066B
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTQ_SANITIZE=$(SANITIZE) -DTQ_WERROR=$(WERROR)
 
@@ -28,8 +32,14 @@ test: build
 
 demo: build
 	$(BUILD_DIR)/bin/tqdepth run TemporalFilter --preview -o $(DEMO_DIR)
+	$(BUILD_DIR)/bin/tqdepth chain --device $(DEMO_DEVICE) --set FrameMirror#255=1 --preview -o $(DEMO_CHAIN_DIR)
+	@echo "demo outputs: $(DEMO_DIR)/ (TemporalFilter) and $(DEMO_CHAIN_DIR)/ (depth chain of $(DEMO_DEVICE)), previews in preview/ of each"
 
-bench: build
+# The benchmarks compare some kernels with OpenCV, installed here when missing (before configuring, so
+# the build finds it).
+bench:
+	@scripts/install-bench-deps.sh
+	$(MAKE) build
 	$(BUILD_DIR)/bin/tqbench
 
 clean:

@@ -1,22 +1,28 @@
 // librefine's filter table, in the index order the host sees.
 #include "common/filter_factory.h"
+#include "refine/filters/disparity_transform.h"
+#include "refine/filters/hardware_d2d_correction_filter.h"
+#include "refine/filters/openni_disparity_transform.h"
+#include "refine/filters/spatial_advanced_filter.h"
+#include "refine/filters/spatial_fast_filter.h"
+#include "refine/filters/spatial_moderate_filter.h"
 #include "refine/filters/temporal_filter.h"
 
 TQ_PLUGIN_BEGIN(tqplugin)
 
 const std::vector<FilterRegistration>& registeredFilters() {
     static const std::vector<FilterRegistration> table = {
-        {"DisparityTransform", nullptr},
+        {"DisparityTransform", &makeFilter<refine::DisparityTransform>},
         {"HoleFillingFilter", nullptr},
         {"NoiseRemovalFilter", nullptr},
-        {"SpatialAdvancedFilter", nullptr},
+        {"SpatialAdvancedFilter", &makeFilter<refine::SpatialAdvancedFilter>},
         {"TemporalFilter", &makeFilter<refine::TemporalFilter>},
         {"DepthResize", nullptr},
         {"EdgeNoiseRemovalFilter", nullptr},
-        {"HardwareD2DCorrectionFilter", nullptr},
-        {"OpenNIDisparityTransform", nullptr},
-        {"SpatialFastFilter", nullptr},
-        {"SpatialModerateFilter", nullptr},
+        {"HardwareD2DCorrectionFilter", &makeFilter<refine::HardwareD2DCorrectionFilter>},
+        {"OpenNIDisparityTransform", &makeFilter<refine::OpenNIDisparityTransform>},
+        {"SpatialFastFilter", &makeFilter<refine::SpatialFastFilter>},
+        {"SpatialModerateFilter", &makeFilter<refine::SpatialModerateFilter>},
         {"FalsePositiveFilter", nullptr},
         {"LutNoiseRemovalFilter", nullptr},
         {"MgcNoiseRemovalFilter", nullptr},

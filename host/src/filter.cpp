@@ -8,6 +8,7 @@
 
 #include "builtin_filters.h"
 #include "c_locale_numbers.h"
+#include "filter_observer.h"
 #include "guarded.h"
 #include "host_filter.h"
 #include "plugin_registry.h"
@@ -221,8 +222,12 @@ bool tq_filter_is_enabled(const tq_filter_t* filter, tq_error** error) {
 tq_frame_t* tq_filter_process(tq_filter_t* filter, const tq_frame_t* frame, tq_error** error) {
     return guarded(error, "tq_filter_process", static_cast<tq_frame_t*>(nullptr), [&] {
         HostFilter& target = filter_arg(filter);
-        return to_handle(target.process(frame_arg(frame)).leak());
+        return to_handle(process_observed(target, frame_arg(frame)).leak());
     });
+}
+
+void tq_set_filter_process_observer(tq_filter_process_observer observer, void* user, tq_error** error) {
+    guarded(error, "tq_set_filter_process_observer", [&] { set_filter_process_observer(observer, user); });
 }
 
 void tq_filter_set_config_data(tq_filter_t* filter, const void* data, size_t size, tq_error** error) {

@@ -2,7 +2,9 @@
 // publish, the run-time device tables, and the null-pointer answers of every export.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,27 +35,87 @@ Lines concat(Lines head, const Lines& tail) {
 
 const Lines kT = tailLines(false);
 const Lines kTPrime = tailLines(true);
-// Filters whose classes are not built are still created by the host; their items do not exist, so of
-// their published indices only the enable switch appears.
-const std::string kNoiseOn = enableSwitchLine("NoiseRemovalFilter", true);
-const std::string kNoiseOff = enableSwitchLine("NoiseRemovalFilter", false);
-const std::string kDisparity = enableSwitchLine("DisparityTransform", true);
-const std::string kD2DCorrection = enableSwitchLine("HardwareD2DCorrectionFilter", true);
-const std::string kOutliersOff = enableSwitchLine("DispOutliersFilter", false);
+// A number as the chain publishes it: "%g", with integer and boolean items as whole numbers.
+std::string published(double value, TQFilterConfigValueType type) {
+    char text[64];
+    if (type == TQ_FILTER_CONFIG_VALUE_TYPE_BOOLEAN) return value != 0.0 ? "1" : "0";
+    if (type == TQ_FILTER_CONFIG_VALUE_TYPE_INT) {
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    } else {
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(static_cast<float>(value)));
+    }
+    return text;
+}
 
-const Signature kAlder = {{TQ_SENSOR_COLOR, kT},
-                          {TQ_SENSOR_DEPTH, concat({kNoiseOn, kDisparity, kD2DCorrection}, kT)},
-                          {TQ_SENSOR_IR_LEFT, kT},
-                          {TQ_SENSOR_IR_RIGHT, kT}};
-const Signature kCedar = {{TQ_SENSOR_COLOR, kT},
-                          {TQ_SENSOR_DEPTH, concat({kNoiseOn, kDisparity}, kT)},
-                          {TQ_SENSOR_IR_LEFT, kT},
-                          {TQ_SENSOR_IR_RIGHT, kT}};
-const Signature kBirch = {{TQ_SENSOR_COLOR, kT},
-                          {TQ_SENSOR_DEPTH, concat({kNoiseOn, kDisparity}, kT)},
-                          {TQ_SENSOR_IR_LEFT, kT},
-                          {TQ_SENSOR_IR_RIGHT, kT},
-                          {TQ_SENSOR_COLOR_LEFT, kT}};
+// The lines a host-sourced slot publishes, worked out from what the host itself says about the filter
+// after the slot's initial arguments: items the filter does not have publish nothing, so the expectation
+// follows the plug-ins as their filters are built.
+Lines hostSlotLines(const char* name, bool enabled, std::vector<const char*> arguments,
+                    const std::vector<uint8_t>& indices) {
+    FilterPtr filter = createFilter(name);
+    EXPECT_TRUE(filter) << name;
+    if (!filter) return {};
+    ErrorSlot error;
+    if (!arguments.empty()) {
+        tq_filter_update_config(filter.get(), static_cast<uint8_t>(arguments.size()), arguments.data(), &error);
+        EXPECT_FALSE(error) << name << ": " << error.message();
+    }
+    SchemaListPtr list(tq_filter_get_config_schema_list(filter.get(), &error));
+    const uint32_t count = tq_filter_config_schema_list_get_count(list.get(), &error);
+    Lines lines;
+    for (const uint8_t index : indices) {
+        if (index == 255) {
+            lines.push_back(enableSwitchLine(name, enabled));
+            continue;
+        }
+        if (index >= count) continue;
+        const tq_filter_config_schema_item item = tq_filter_config_schema_list_get_item(list.get(), index, &error);
+        const double current = tq_filter_get_config_value(filter.get(), item.name, &error);
+        const char* typeWord = item.type == TQ_FILTER_CONFIG_VALUE_TYPE_INT     ? "integer"
+                               : item.type == TQ_FILTER_CONFIG_VALUE_TYPE_FLOAT ? "float"
+                                                                               : "boolean";
+        char numbers[256];
+        std::snprintf(numbers, sizeof numbers, "%g, %g, %g", item.min, item.max, item.step);
+        lines.push_back(std::string(name) + "#" + std::to_string(index) + ", " + typeWord + ", " + numbers + ", " +
+                        published(current, item.type) + ", " + item.desc);
+    }
+    EXPECT_FALSE(error) << name << ": " << error.message();
+    return lines;
+}
+
+Lines noise(bool enabled, std::vector<const char*> arguments, bool wide) {
+    return hostSlotLines("NoiseRemovalFilter", enabled, std::move(arguments),
+                         wide ? std::vector<uint8_t>{0, 1, 2, 3, 255} : std::vector<uint8_t>{0, 1, 255});
+}
+Lines disparity() { return hostSlotLines("DisparityTransform", true, {}, {2, 255}); }
+Lines d2dCorrection() { return hostSlotLines("HardwareD2DCorrectionFilter", true, {}, {255}); }
+Lines outliersOff() { return hostSlotLines("DispOutliersFilter", false, {"0"}, {0, 255}); }
+
+Lines chain(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all = concat(all, part);
+    return all;
+}
+
+Signature alder() {
+    return {{TQ_SENSOR_COLOR, kT},
+            {TQ_SENSOR_DEPTH, chain({noise(true, {"80", "256", "848", "480"}, true), disparity(), d2dCorrection(), kT})},
+            {TQ_SENSOR_IR_LEFT, kT},
+            {TQ_SENSOR_IR_RIGHT, kT}};
+}
+Signature cedar() {
+    return {{TQ_SENSOR_COLOR, kT},
+            {TQ_SENSOR_DEPTH, chain({noise(true, {"240", "512", "1280", "960"}, true), disparity(), kT})},
+            {TQ_SENSOR_IR_LEFT, kT},
+            {TQ_SENSOR_IR_RIGHT, kT}};
+}
+Signature birch() {
+    return {{TQ_SENSOR_COLOR, kT},
+            {TQ_SENSOR_DEPTH, chain({noise(true, {"40", "512", "1280", "800"}, false), disparity(), kT})},
+            {TQ_SENSOR_IR_LEFT, kT},
+            {TQ_SENSOR_IR_RIGHT, kT},
+            {TQ_SENSOR_COLOR_LEFT, kT}};
+}
 
 // Every sensor type 0..12 of the context: the schema lines of each non-empty processor.
 Signature signatureOf(const ContextPtr& context) {
@@ -95,27 +157,27 @@ TEST(DeviceChains, EachFixedProductGetsTheChainsOfItsClass) {
          0x0670,
          {{TQ_SENSOR_IR, kTPrime},
           {TQ_SENSOR_COLOR, kT},
-          {TQ_SENSOR_DEPTH, concat({kNoiseOn, kDisparity}, kT)},
+          {TQ_SENSOR_DEPTH, chain({noise(true, {"200", "256", "1280", "800"}, false), disparity(), kT})},
           {TQ_SENSOR_IR_LEFT, kTPrime},
           {TQ_SENSOR_IR_RIGHT, kTPrime}}},
         {"Spruce, last listed",
          0x0673,
-         {{1, kTPrime}, {2, kT}, {3, concat({kNoiseOn, kDisparity}, kT)}, {6, kTPrime}, {7, kTPrime}}},
-        {"Birch before Spruce", 0x0671, kBirch},
-        {"Hazel", 0x0660, {{1, kTPrime}, {2, kT}, {3, concat({kNoiseOn, kDisparity}, kT)}}},
-        {"Poplar", 0x0669, {{1, kT}, {2, kT}, {3, concat({kNoiseOff}, kT)}}},
-        {"Poplar, second product", 0x06C0, {{1, kT}, {2, kT}, {3, concat({kNoiseOff}, kT)}}},
-        {"Maple", 0x066B, {{1, kT}, {2, kT}, {3, concat({kNoiseOff}, kT)}}},
-        {"Juniper", 0x0809, {{1, kTPrime}, {2, kT}, {3, concat({kDisparity}, kT)}}},
+         {{1, kTPrime}, {2, kT}, {3, chain({noise(true, {"200", "256", "1280", "800"}, false), disparity(), kT})}, {6, kTPrime}, {7, kTPrime}}},
+        {"Birch before Spruce", 0x0671, birch()},
+        {"Hazel", 0x0660, {{1, kTPrime}, {2, kT}, {3, chain({noise(true, {"1000", "256", "800", "600"}, false), disparity(), kT})}}},
+        {"Poplar", 0x0669, {{1, kT}, {2, kT}, {3, chain({noise(false, {"50", "10", "640", "576"}, false), kT})}}},
+        {"Poplar, second product", 0x06C0, {{1, kT}, {2, kT}, {3, chain({noise(false, {"50", "10", "640", "576"}, false), kT})}}},
+        {"Maple", 0x066B, {{1, kT}, {2, kT}, {3, chain({noise(false, {"50", "10", "640", "576"}, false), kT})}}},
+        {"Juniper", 0x0809, {{1, kTPrime}, {2, kT}, {3, chain({disparity(), kT})}}},
         // The library's own disparity processor and alignment processor are not built: their slots drop out.
-        {"SpecialOpenNI", 0x0659, {{1, kT}, {2, kT}, {3, concat({kNoiseOn}, kT)}}},
-        {"SpecialOpenNI, another product", 0x06A6, {{1, kT}, {2, kT}, {3, concat({kNoiseOn}, kT)}}},
-        {"SpecialOpenNIMax", 0x069A, {{1, kT}, {2, kT}, {3, concat({kNoiseOn, kOutliersOff}, kT)}}},
-        {"SpecialOpenNIMax, last listed", 0x06AA, {{1, kT}, {2, kT}, {3, concat({kNoiseOn, kOutliersOff}, kT)}}},
-        {"NormalOpenNI", 0x069D, {{1, kT}, {2, kT}, {3, concat({kNoiseOn, kDisparity}, kT)}}},
+        {"SpecialOpenNI", 0x0659, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), kT})}}},
+        {"SpecialOpenNI, another product", 0x06A6, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), kT})}}},
+        {"SpecialOpenNIMax", 0x069A, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), outliersOff(), kT})}}},
+        {"SpecialOpenNIMax, last listed", 0x06AA, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), outliersOff(), kT})}}},
+        {"NormalOpenNI", 0x069D, {{1, kT}, {2, kT}, {3, chain({noise(true, {"480", "512", "640", "480"}, false), disparity(), kT})}}},
         {"Rowan",
          0x0845,
-         {{2, kT}, {3, concat({kNoiseOn, kDisparity, kD2DCorrection}, kT)}, {6, kT}, {7, kT}, {11, kT}, {12, kT}}},
+         {{2, kT}, {3, chain({noise(true, {"80", "256", "848", "480"}, false), disparity(), d2dCorrection(), kT})}, {6, kT}, {7, kT}, {11, kT}, {12, kT}}},
         {"unknown product", 0x0001, {}},
     };
     for (const Case& c : cases) {
@@ -196,17 +258,17 @@ TEST(DeviceChains, RunTimeTablesClassifyTheirDevicesWhateverTheVendor) {
          {0x1111, 0x0001, kMakerVid, 0x0657},
          8,
          {{0x1111, 0x0001}, {kMakerVid, 0x0657}},
-         kAlder},
-        {"Cedar", 3, {0x1111, 0x0002}, 4, {{0x1111, 0x0002}}, kCedar},
-        {"Birch", 6, {0x1111, 0x0003}, 4, {{0x1111, 0x0003}}, kBirch},
-        {"only the low 16 bits of the type count", 0x10003, {0x1111, 0x0004}, 4, {{0x1111, 0x0004}}, kCedar},
+         alder()},
+        {"Cedar", 3, {0x1111, 0x0002}, 4, {{0x1111, 0x0002}}, cedar()},
+        {"Birch", 6, {0x1111, 0x0003}, 4, {{0x1111, 0x0003}}, birch()},
+        {"only the low 16 bits of the type count", 0x10003, {0x1111, 0x0004}, 4, {{0x1111, 0x0004}}, cedar()},
         {"only the low 32 bits of the size count",
          6,
          {0x1111, 0x0005},
          (uint64_t{1} << 32) + 4,
          {{0x1111, 0x0005}},
-         kBirch},
-        {"size 6 reads one identifier", 6, {0x1111, 0x0006, 0x1111, 0x0007}, 6, {{0x1111, 0x0006}}, kBirch},
+         birch()},
+        {"size 6 reads one identifier", 6, {0x1111, 0x0006, 0x1111, 0x0007}, 6, {{0x1111, 0x0006}}, birch()},
         {"... and not the second", 6, {0x1111, 0x0008, 0x1111, 0x0009}, 6, {{0x1111, 0x0009}}, {}},
         {"type 5 changes nothing", 5, {0x1111, 0x000A}, 4, {{0x1111, 0x000A}}, {}},
     };
@@ -222,11 +284,11 @@ TEST(DeviceChains, RunTimeTablesClassifyTheirDevicesWhateverTheVendor) {
 TEST(DeviceChains, AlderTableTakesPrecedenceOverCedarAndBirch) {
     const std::vector<uint16_t> id = {0x2222, 0x0001};
     setTable(6, id, 4);
-    EXPECT_EQ(signatureOf(0x2222, 0x0001), kBirch);
+    EXPECT_EQ(signatureOf(0x2222, 0x0001), birch());
     setTable(3, id, 4);
-    EXPECT_EQ(signatureOf(0x2222, 0x0001), kCedar);
+    EXPECT_EQ(signatureOf(0x2222, 0x0001), cedar());
     setTable(0, id, 4);
-    EXPECT_EQ(signatureOf(0x2222, 0x0001), kAlder);
+    EXPECT_EQ(signatureOf(0x2222, 0x0001), alder());
 }
 
 TEST(DeviceChains, RegisteredContextsKeepTheirChainsWhenTablesChange) {
@@ -234,7 +296,7 @@ TEST(DeviceChains, RegisteredContextsKeepTheirChainsWhenTablesChange) {
     setTable(0, {0x3333, 0x0001}, 4);
     ContextPtr after = registerDevice(0x3333, 0x0001);
     EXPECT_EQ(signatureOf(before), Signature{});
-    EXPECT_EQ(signatureOf(after), kAlder);
+    EXPECT_EQ(signatureOf(after), alder());
 }
 
 TEST(DeviceChains, SetDeviceInfoDataRefusesMissingData) {

@@ -1,7 +1,8 @@
-// The two commands of tqdepth. Each writes its report to out and returns the exit status; failures
+// The commands of tqdepth. Each writes its report to out and returns the exit status; failures
 // that end a command are thrown as exceptions whose text is the one line the user sees.
 #pragma once
 
+#include "chain_options.h"
 #include "options.h"
 
 #include <ostream>
@@ -10,5 +11,7 @@ namespace tqdepth {
 
 int listFilters(std::ostream& out);
 int runFilter(const Options& options, std::ostream& out);
+int listDevices(std::ostream& out);
+int runChain(const ChainOptions& options, std::ostream& out);
 
 }  // namespace tqdepth

@@ -11,15 +11,39 @@ namespace {
 // The nominal rate of the stream; filters that care about time see frames this far apart.
 constexpr uint32_t kFramesPerSecond = 30;
 
+// The stream's disparity parameters as the host records them.
+TQDisparityParam disparityParam(const DisparityStream& stream) {
+    TQDisparityParam param{};
+    param.zpd = stream.zpd;
+    param.baseline = static_cast<float>(stream.baseline);
+    param.fx = stream.fx;
+    param.bitSize = static_cast<uint8_t>(stream.bitSize);
+    param.unit = static_cast<float>(stream.unit);
+    param.minDisparity = static_cast<float>(stream.minDisparity);
+    param.packMode = static_cast<uint8_t>(stream.packMode);
+    param.dispOffset = static_cast<float>(stream.dispOffset);
+    param.invalidDisp = stream.invalidDisp;
+    param.isDualCamera = stream.dualCamera ? 1 : 0;
+    return param;
+}
+
 }  // namespace
 
 FramePtr DepthFrameMaker::make(const DepthImage& image, uint64_t index) {
     if (!profile_ || image.width != width_ || image.height != height_) {
         const auto w = static_cast<uint32_t>(image.width);
         const auto h = static_cast<uint32_t>(image.height);
-        profile_.reset(hostCall("tq_create_video_stream_profile", [&](tq_error** e) {
-            return tq_create_video_stream_profile(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, w, h, kFramesPerSecond, e);
-        }));
+        if (disparity_.enabled) {
+            const TQDisparityParam param = disparityParam(disparity_);
+            profile_.reset(hostCall("tq_create_disparity_based_stream_profile", [&](tq_error** e) {
+                return tq_create_disparity_based_stream_profile(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, w, h, kFramesPerSecond,
+                                                                param, e);
+            }));
+        } else {
+            profile_.reset(hostCall("tq_create_video_stream_profile", [&](tq_error** e) {
+                return tq_create_video_stream_profile(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, w, h, kFramesPerSecond, e);
+            }));
+        }
         width_ = image.width;
         height_ = image.height;
     }
@@ -27,9 +51,24 @@ FramePtr DepthFrameMaker::make(const DepthImage& image, uint64_t index) {
                             [&](tq_error** e) { return tq_create_frame_from_stream_profile(profile_.get(), e); }));
     tq_frame_t* f = frame.get();
     hostCall("tq_depth_frame_set_value_scale", [f](tq_error** e) { tq_depth_frame_set_value_scale(f, 1.0f, e); });
-    // Plain depth with no disparity parameters behind it: filters must not look for a disparity stream.
-    hostCall("tq_video_frame_set_pixel_type",
-             [f](tq_error** e) { tq_video_frame_set_pixel_type(f, TQ_PIXEL_TYPE_TOF_DEPTH, e); });
+    if (disparity_.enabled) {
+        // Raw codes of the disparity stream, as many significant bits as the stream declares.
+        const auto bits = static_cast<uint8_t>(disparity_.bitSize);
+        hostCall("tq_video_frame_set_pixel_type",
+                 [f](tq_error** e) { tq_video_frame_set_pixel_type(f, TQ_PIXEL_TYPE_DISPARITY, e); });
+        hostCall("tq_video_frame_set_pixel_available_bit_size",
+                 [f, bits](tq_error** e) { tq_video_frame_set_pixel_available_bit_size(f, bits, e); });
+        if (disparity_.metadataOffset) {
+            const int64_t offset = *disparity_.metadataOffset;
+            hostCall("tq_frame_set_metadata_value", [f, offset](tq_error** e) {
+                tq_frame_set_metadata_value(f, TQ_FRAME_METADATA_TYPE_DISPARITY_SEARCH_OFFSET, offset, e);
+            });
+        }
+    } else {
+        // Plain depth with no disparity parameters behind it: filters must not look for a disparity stream.
+        hostCall("tq_video_frame_set_pixel_type",
+                 [f](tq_error** e) { tq_video_frame_set_pixel_type(f, TQ_PIXEL_TYPE_TOF_DEPTH, e); });
+    }
     hostCall("tq_frame_set_index", [f, index](tq_error** e) { tq_frame_set_index(f, index, e); });
     hostCall("tq_frame_set_timestamp_us",
              [f, index](tq_error** e) { tq_frame_set_timestamp_us(f, index * (1000000 / kFramesPerSecond), e); });

@@ -1,7 +1,9 @@
 // Depth images to host frames and back. Frames go in as the host's plain depth frames: type depth,
-// format Y16, one millimetre per unit, with a depth stream profile of the image's size.
+// format Y16, one millimetre per unit, with a depth stream profile of the image's size; or, for a
+// disparity stream, as raw disparity frames of a disparity-based profile.
 #pragma once
 
+#include "disparity_stream.h"
 #include "host_handles.h"
 #include "image_io.h"
 
@@ -11,11 +13,16 @@ namespace tqdepth {
 
 class DepthFrameMaker {
 public:
+    DepthFrameMaker() = default;
+    // Frames of the given disparity stream when it is enabled.
+    explicit DepthFrameMaker(const DisparityStream& disparity) : disparity_(disparity) {}
+
     // A new frame holding a copy of the image. The stream profile is made once per frame size and
     // shared by the frames of that size, as a camera stream would.
     FramePtr make(const DepthImage& image, uint64_t index);
 
 private:
+    DisparityStream disparity_;
     ProfilePtr profile_;
     int width_ = 0;
     int height_ = 0;

@@ -51,18 +51,19 @@ const char* formatName(ImageFormat format) {
     return format == ImageFormat::Png ? "PNG" : "PGM";
 }
 
-ImageInfo probeDepthImage(const std::string& path) {
+ImageInfo probeDepthImage(const std::string& path, SampleKind kind) {
     InputFile file = openForReading(path);
-    return detectFormat(path, file.get()) == ImageFormat::Png ? probePng(file.get(), path) : probePgm(file.get(), path);
+    return detectFormat(path, file.get()) == ImageFormat::Png ? probePng(file.get(), path, kind)
+                                                              : probePgm(file.get(), path);
 }
 
-DepthImage readDepthImage(const std::string& path, ImageFormat* format) {
+DepthImage readDepthImage(const std::string& path, ImageFormat* format, SampleKind kind) {
     InputFile file = openForReading(path);
     const ImageFormat detected = detectFormat(path, file.get());
     if (format != nullptr) {
         *format = detected;
     }
-    return detected == ImageFormat::Png ? readPng(file.get(), path) : readPgm(file.get(), path);
+    return detected == ImageFormat::Png ? readPng(file.get(), path, kind) : readPgm(file.get(), path);
 }
 
 void writeDepthImage(const std::string& path, const DepthImage& image, ImageFormat format) {

@@ -45,9 +45,13 @@ public:
 constexpr int kMaxImageSide = 32768;
 constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
 
+// What a run reads: depth (16-bit samples only), or raw disparity codes, which recorded disparity maps
+// also store as 8-bit greyscale PNG; 8-bit codes keep their values.
+enum class SampleKind { Depth, DisparityCodes };
+
 // Reads only as far as the header: enough to refuse a wrong file before any output is written.
-ImageInfo probeDepthImage(const std::string& path);
-DepthImage readDepthImage(const std::string& path, ImageFormat* format = nullptr);
+ImageInfo probeDepthImage(const std::string& path, SampleKind kind = SampleKind::Depth);
+DepthImage readDepthImage(const std::string& path, ImageFormat* format = nullptr, SampleKind kind = SampleKind::Depth);
 
 // PNG: 16-bit greyscale. PGM: P5 with maxval 65535, big-endian samples. A failed write leaves no
 // partial file behind and keeps an earlier file of that name.

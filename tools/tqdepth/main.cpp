@@ -1,5 +1,6 @@
-// tqdepth: runs any filter the host can create over depth images, or over a synthetic sequence, and
-// writes the results (and, on request, side-by-side previews) for inspection.
+// tqdepth: runs any filter the host can create, or a device's filter chain, over depth images or a
+// synthetic sequence, and writes the results (and, on request, side-by-side previews) for inspection.
+#include "chain_options.h"
 #include "commands.h"
 #include "options.h"
 
@@ -23,10 +24,21 @@ void reportFailure(const std::string& message, const char* hint) {
 
 int main(int argc, char** argv) {
     try {
+        if (tqdepth::isChainCommand(argc, argv)) {
+            const tqdepth::ChainOptions chain = tqdepth::parseChainOptions(argc, argv);
+            if (chain.helpRequested) {
+                std::cout << tqdepth::usageText() << tqdepth::chainUsageText() << "\n" << tqdepth::disparityUsageText();
+                return 0;
+            }
+            return chain.command == tqdepth::ChainCommand::Devices ? tqdepth::listDevices(std::cout)
+                                                                   : tqdepth::runChain(chain, std::cout);
+        }
         const tqdepth::Options options = tqdepth::parseOptions(argc, argv);
         switch (options.command) {
             case tqdepth::Command::Usage:
-                (options.helpRequested ? std::cout : std::cerr) << tqdepth::usageText();
+                (options.helpRequested ? std::cout : std::cerr)
+                    << tqdepth::usageText() << tqdepth::chainUsageText() << "\n"
+                    << tqdepth::disparityUsageText();
                 return options.helpRequested ? 0 : 2;
             case tqdepth::Command::Filters:
                 return tqdepth::listFilters(std::cout);

@@ -94,7 +94,7 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
                 throw UsageError("--size expects WIDTHxHEIGHT (for example 640x480), got '" + text + "'");
             }
             sizeGiven = true;
-        } else {
+        } else if (!parseDisparityOption(argc, argv, &i, options.disparity)) {
             throw UsageError("unknown option '" + arg + "'");
         }
     }
@@ -104,6 +104,7 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
     if (options.outputDir.empty()) {
         throw UsageError("run needs an output directory: -o OUTDIR");
     }
+    checkDisparityStream(options.disparity);
     if (!options.inputs.empty() && (framesGiven || sizeGiven)) {
         throw UsageError("--frames and --size shape the synthetic sequence and cannot be used with input files");
     }

@@ -2,6 +2,8 @@
 // mistyped option or value never runs a filter with settings the user did not ask for.
 #pragma once
 
+#include "disparity_stream.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@ struct Options {
     int frames = 0;
     int width = 0;
     int height = 0;
+    // Frames of a disparity-based stream instead of plain depth.
+    DisparityStream disparity;
 };
 
 class UsageError : public std::runtime_error {

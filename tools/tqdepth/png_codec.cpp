@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -139,7 +140,7 @@ void startPngRead(PngSession& session, const std::string& path) {
     }
 }
 
-PngHeader readPngHeader(PngSession& session, const std::string& path) {
+PngHeader readPngHeader(PngSession& session, const std::string& path, SampleKind kind) {
     PngHeader header;
     if (!pngReadHeader(&session, &header)) {
         failImage(path, std::string("damaged PNG: ") + session.message);
@@ -152,7 +153,8 @@ PngHeader readPngHeader(PngSession& session, const std::string& path) {
         default:
             failImage(path, "colour PNG; depth images are single-channel 16-bit greyscale PNG");
     }
-    if (header.bitDepth != 16) {
+    const bool eightBitCodes = kind == SampleKind::DisparityCodes && header.bitDepth == 8;
+    if (header.bitDepth != 16 && !eightBitCodes) {
         failImage(path, std::to_string(header.bitDepth) + "-bit greyscale PNG; depth images are 16-bit PNG");
     }
     checkImageSize(path, header.width, header.height);
@@ -192,11 +194,11 @@ void writePng(const std::string& path, int width, int height, int bitDepth, int 
 
 }  // namespace
 
-ImageInfo probePng(FILE* file, const std::string& path) {
+ImageInfo probePng(FILE* file, const std::string& path, SampleKind kind) {
     PngSession session;
     session.file = file;
     startPngRead(session, path);
-    const PngHeader header = readPngHeader(session, path);
+    const PngHeader header = readPngHeader(session, path, kind);
     ImageInfo info;
     info.format = ImageFormat::Png;
     info.width = static_cast<int>(header.width);
@@ -204,16 +206,29 @@ ImageInfo probePng(FILE* file, const std::string& path) {
     return info;
 }
 
-DepthImage readPng(FILE* file, const std::string& path) {
+DepthImage readPng(FILE* file, const std::string& path, SampleKind kind) {
     PngSession session;
     session.file = file;
     startPngRead(session, path);
-    const PngHeader header = readPngHeader(session, path);
+    const PngHeader header = readPngHeader(session, path, kind);
 
     DepthImage image;
     image.width = static_cast<int>(header.width);
     image.height = static_cast<int>(header.height);
     image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+    if (header.bitDepth == 8) {
+        // 8-bit codes are read as bytes and widened with their values kept.
+        std::vector<uint8_t> bytes(image.pixels.size());
+        std::vector<png_bytep> byteRows(image.height);
+        for (int y = 0; y < image.height; ++y) {
+            byteRows[y] = &bytes[static_cast<size_t>(y) * image.width];
+        }
+        if (!pngReadRows(&session, byteRows.data(), static_cast<size_t>(image.width))) {
+            failImage(path, std::string("damaged PNG: ") + session.message);
+        }
+        std::copy(bytes.begin(), bytes.end(), image.pixels.begin());
+        return image;
+    }
     std::vector<png_bytep> rows(image.height);
     for (int y = 0; y < image.height; ++y) {
         rows[y] = reinterpret_cast<png_bytep>(&image.pixels[static_cast<size_t>(y) * image.width]);

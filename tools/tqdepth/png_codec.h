@@ -9,8 +9,8 @@
 namespace tqdepth {
 
 // file is open at its start; path is for messages.
-ImageInfo probePng(FILE* file, const std::string& path);
-DepthImage readPng(FILE* file, const std::string& path);
+ImageInfo probePng(FILE* file, const std::string& path, SampleKind kind);
+DepthImage readPng(FILE* file, const std::string& path, SampleKind kind);
 void writeDepthPng(const std::string& path, const DepthImage& image);
 void writeRgbPngFile(const std::string& path, const RgbImage& image);
 

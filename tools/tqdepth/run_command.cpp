@@ -35,6 +35,10 @@ struct FramePlan {
     ImageFormat format = ImageFormat::Png;
 };
 
+SampleKind sampleKind(const Options& options) {
+    return options.disparity.enabled ? SampleKind::DisparityCodes : SampleKind::Depth;
+}
+
 std::string previewNameFor(const std::string& name) {
     return fs::path(name).stem().string() + ".png";
 }
@@ -59,7 +63,7 @@ std::vector<FramePlan> planFrames(const Options& options) {
         plan.source = input;
         plan.name = fs::path(input).filename().string();
         plan.previewName = previewNameFor(plan.name);
-        plan.format = probeDepthImage(input).format;
+        plan.format = probeDepthImage(input, sampleKind(options)).format;
         // Two inputs of one name would silently overwrite each other's output.
         if (!byName.emplace(plan.name, input).second) {
             throw std::runtime_error("inputs " + byName[plan.name] + " and " + input + " would both be written as " +
@@ -223,14 +227,14 @@ int runFilter(const Options& options, std::ostream& out) {
             << sizeText(options.width, options.height) << "\n";
     }
 
-    DepthFrameMaker frames;
+    DepthFrameMaker frames(options.disparity);
     DepthRange range;
     double totalMs = 0;
     for (size_t i = 0; i < plans.size(); ++i) {
         const FramePlan& plan = plans[i];
         const DepthImage input = plan.source.empty()
                                      ? syntheticFrame(options.width, options.height, static_cast<int>(i))
-                                     : readDepthImage(plan.source);
+                                     : readDepthImage(plan.source, nullptr, sampleKind(options));
         if (options.preview && i == 0) {
             range = choosePreviewRange(input, plan.name, out);
         }

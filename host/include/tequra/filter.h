@@ -40,6 +40,16 @@ TQ_HOST_API tq_frame_t* tq_filter_process(tq_filter_t* filter, const tq_frame_t*
 /* Raw configuration blob, passed to the filter as is. */
 TQ_HOST_API void tq_filter_set_config_data(tq_filter_t* filter, const void* data, size_t size, tq_error** error);
 
+/* Profiling aid: an observer told how long each filter run took. After every tq_filter_process whose
+ * filter actually ran (an enabled filter; whether it produced a frame, none, or failed), the observer is
+ * called on the calling thread with the filter's name (valid during the call only), the steady-clock
+ * time the filter's processing took in nanoseconds, and user. A disabled filter, which only hands the
+ * input back, is not reported. There is one observer per process: setting one replaces the previous
+ * one, and a null observer removes it. A run already under way on another thread may still report to
+ * the observer it started with. */
+typedef void (*tq_filter_process_observer)(const char* filterName, uint64_t elapsedNs, void* user);
+TQ_HOST_API void tq_set_filter_process_observer(tq_filter_process_observer observer, void* user, tq_error** error);
+
 #ifdef __cplusplus
 }
 #endif

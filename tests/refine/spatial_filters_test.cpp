@@ -1,0 +1,316 @@
+// SpatialFastFilter, SpatialModerateFilter and SpatialAdvancedFilter through the host by name: schemas,
+// argument-vector configuration with its refusals, the kernel each frame kind reaches with the working
+// parameters derived from the frame facts (the design's worked tables), framesets, refused frames and
+// frame facts, and reset.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reference/average_smoothing_reference.h"
+#include "reference/median_smoothing_reference.h"
+#include "reference/recursive_smoothing_reference.h"
+#include "refine/depth_samples.h"
+#include "support/host_helpers.h"
+#include "tequra/tequra.h"
+
+namespace {
+
+using namespace tqtest;
+
+constexpr uint32_t kWidth = 37;
+constexpr uint32_t kHeight = 19;
+
+// The facts a frame carries for the filters.
+struct Facts {
+    TQPixelType pixelType;
+    float valueScale;
+    uint8_t availableBits;
+    int32_t dispIntPlace;
+    float baseline;
+    double fx;
+};
+// Depth of a disparity-based stream in millimetres: 8 fraction bits, baseline x fx = 25000.
+const Facts kStereoDepth{TQ_PIXEL_TYPE_D2D_DEPTH, 1.0f, 14, 6, 50.0f, 500.0};
+const Facts kPlainDepth{TQ_PIXEL_TYPE_TOF_DEPTH, 1.0f, 16, 0, 0.0f, 0.0};
+
+FramePtr makeFrame(const std::vector<uint16_t>& pixels, const Facts& facts, uint32_t width = kWidth,
+                   uint32_t height = kHeight) {
+    tq_error* error = nullptr;
+    TQDisparityParam param{};
+    param.baseline = facts.baseline;
+    param.fx = facts.fx;
+    param.dispIntPlace = facts.dispIntPlace;
+    ProfilePtr profile(facts.pixelType == TQ_PIXEL_TYPE_TOF_DEPTH
+                           ? tq_create_video_stream_profile(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, width, height, 30, &error)
+                           : tq_create_disparity_based_stream_profile(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, width, height, 30,
+                                                                      param, &error));
+    FramePtr frame(error == nullptr ? tq_create_frame_from_stream_profile(profile.get(), &error) : nullptr);
+    if (frame) {
+        tq_video_frame_set_pixel_type(frame.get(), facts.pixelType, &error);
+        tq_depth_frame_set_value_scale(frame.get(), facts.valueScale, &error);
+        tq_video_frame_set_pixel_available_bit_size(frame.get(), facts.availableBits, &error);
+        uint8_t* data = tq_frame_get_data(frame.get(), &error);
+        if (data != nullptr) std::memcpy(data, pixels.data(), pixels.size() * sizeof(uint16_t));
+    }
+    EXPECT_EQ(error, nullptr);
+    tq_delete_error(error);
+    return frame;
+}
+
+class SpatialFilterTest : public ::testing::Test {
+protected:
+    void use(const char* name) {
+        filter_ = createFilter(name);
+        ASSERT_TRUE(filter_) << name;
+    }
+    void update(std::vector<const char*> argv, ErrorSlot& error) {
+        tq_filter_update_config(filter_.get(), static_cast<uint8_t>(argv.size()), argv.data(), &error);
+    }
+    // Filters one frame; the input must come back unchanged.
+    std::vector<uint16_t> run(const std::vector<uint16_t>& pixels, const Facts& facts) {
+        FramePtr input = makeFrame(pixels, facts);
+        ErrorSlot error;
+        FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
+        EXPECT_TRUE(output) << error.message();
+        EXPECT_FALSE(error) << error.message();
+        EXPECT_EQ(pixelsOf(input.get()), pixels);
+        return output ? pixelsOf(output.get()) : std::vector<uint16_t>{};
+    }
+
+    FilterPtr filter_;
+    const std::vector<uint16_t> depth_ = syntheticDepth(kWidth, kHeight, 31, 1500, 40);
+};
+
+// The design's worked table for stereo depth in millimetres with disp_diff 160.
+const std::vector<uint16_t> kStereoTable = {6, 25, 56, 100, 156, 225, 306};
+const std::vector<uint16_t> kPlainTable = {160, 320, 480, 640, 800, 960, 1120};
+
+std::vector<uint16_t> medianOf(const std::vector<uint16_t>& src, int window) {
+    std::vector<uint16_t> out(src.size());
+    (window == 3 ? tqref::median3x3 : tqref::median5x5)(src, out, kWidth, kHeight);
+    return out;
+}
+
+TEST_F(SpatialFilterTest, PublishSchemas) {
+    struct Case {
+        const char* name;
+        const char* schema;
+    };
+    const Case cases[] = {
+        {"SpatialFastFilter", "radius, integer, 3, 5, 2, 3, window size"},
+        {"SpatialModerateFilter",
+         "magnitude, integer, 1, 3, 1, 1, number of filtering iterations\n"
+         "disp_diff, integer, 1, 10000, 1, 160, threshold for non-edge transitions\n"
+         "radius, integer, 3, 7, 2, 5, window size"},
+        {"SpatialAdvancedFilter",
+         "magnitude, integer, 1, 5, 1, 1, number of filtering iterations\n"
+         "alpha, float, 0.1, 1, 0.01, 0.5, weight for the current pixel value\n"
+         "disp_diff, integer, 1, 10000, 1, 160, threshold for non-edge transitions\n"
+         "radius, integer, 0, 8, 1, 1, radius of holes in depth image to be filled"},
+    };
+    for (const Case& c : cases) {
+        use(c.name);
+        ErrorSlot error;
+        EXPECT_STREQ(tq_filter_get_config_schema(filter_.get(), &error), c.schema) << c.name;
+        EXPECT_FALSE(error);
+    }
+}
+
+TEST_F(SpatialFilterTest, RefuseWrongCountsAndValuesOutOfRange) {
+    struct Case {
+        const char* filter;
+        std::vector<const char*> argv;
+        const char* message;
+        const char* args;
+    };
+    const Case cases[] = {
+        {"SpatialFastFilter", {"3", "5"}, "the number of params error", "argc"},
+        {"SpatialFastFilter", {"4"}, "params out of range", "radius"},
+        {"SpatialFastFilter", {"-3"}, "params out of range", "radius"},
+        {"SpatialModerateFilter", {"1", "160"}, "the number of params error", "argc"},
+        {"SpatialModerateFilter", {"4", "160", "5"}, "params out of range", "magnitude"},
+        {"SpatialModerateFilter", {"2", "0", "5"}, "params out of range", "disp_diff"},
+        {"SpatialModerateFilter", {"2", "10001", "5"}, "params out of range", "disp_diff"},
+        {"SpatialModerateFilter", {"2", "160", "8"}, "params out of range", "radius"},
+        {"SpatialModerateFilter", {"2", "160", "-1"}, "params out of range", "radius"},
+        {"SpatialAdvancedFilter", {"1", "0.5", "160"}, "the number of params error", "argc"},
+        {"SpatialAdvancedFilter", {"6", "0.5", "160", "1"}, "params out of range", "magnitude"},
+        {"SpatialAdvancedFilter", {"2", "0.09", "160", "1"}, "params out of range", "alpha"},
+        {"SpatialAdvancedFilter", {"2", "1.01", "160", "1"}, "params out of range", "alpha"},
+        {"SpatialAdvancedFilter", {"2", "nan", "160", "1"}, "params out of range", "alpha"},
+        {"SpatialAdvancedFilter", {"2", "0.5", "-160", "1"}, "params out of range", "disp_diff"},
+        {"SpatialAdvancedFilter", {"2", "0.5", "160", "9"}, "params out of range", "radius"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.filter << " " << c.args);
+        use(c.filter);
+        ErrorSlot error;
+        update(c.argv, error);
+        EXPECT_EQ(error.message(), c.message);
+        EXPECT_EQ(error.function(), "update_filter_config");
+        EXPECT_EQ(error.args(), c.args);
+        EXPECT_EQ(error.type(), 4);
+    }
+}
+
+TEST_F(SpatialFilterTest, FastRunsTheMedianOfItsRadius) {
+    use("SpatialFastFilter");
+    EXPECT_EQ(run(depth_, kPlainDepth), medianOf(depth_, 3));
+    ErrorSlot error;
+    update({"5"}, error);
+    ASSERT_FALSE(error) << error.message();
+    EXPECT_EQ(run(depth_, kPlainDepth), medianOf(depth_, 5));
+    // A refused value keeps the radius in force.
+    update({"4"}, error);
+    EXPECT_TRUE(error);
+    error.clear();
+    EXPECT_EQ(run(depth_, kStereoDepth), medianOf(depth_, 5));
+    tq_filter_reset(filter_.get(), &error);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(run(depth_, kPlainDepth), medianOf(depth_, 3));
+}
+
+TEST_F(SpatialFilterTest, ModerateAveragesWithTheBandTableOfTheFrame) {
+    use("SpatialModerateFilter");
+    struct Case {
+        const char* name;
+        Facts facts;
+        std::vector<uint16_t> lut;
+        long long threshold;
+    };
+    Facts disparity = kStereoDepth;
+    disparity.pixelType = TQ_PIXEL_TYPE_DISPARITY;
+    disparity.availableBits = 9;  // 3 fraction bits: 160 / 2^8 pixel is 5 in the frame's units
+    const Case cases[] = {
+        {"plain depth", kPlainDepth, kPlainTable, 0},
+        {"stereo depth", kStereoDepth, kStereoTable, 0},
+        {"disparity, no table", disparity, {}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint16_t> expected = depth_;
+        tqref::averageFilter(expected, 5, kWidth, kHeight, 1, c.lut, 9, c.threshold);
+        EXPECT_EQ(run(depth_, c.facts), expected);
+    }
+    // Every value is checked before any is stored: the refused radius leaves magnitude 1 in force.
+    ErrorSlot error;
+    update({"3", "160", "9"}, error);
+    EXPECT_EQ(error.args(), "radius");
+    error.clear();
+    std::vector<uint16_t> expected = depth_;
+    tqref::averageFilter(expected, 5, kWidth, kHeight, 1, kPlainTable, 9, 0);
+    EXPECT_EQ(run(depth_, kPlainDepth), expected);
+
+    update({"2", "320", "3"}, error);
+    ASSERT_FALSE(error) << error.message();
+    expected = depth_;
+    tqref::averageFilter(expected, 3, kWidth, kHeight, 2, {320, 640, 960, 1280, 1600, 1920, 2240}, 9, 0);
+    EXPECT_EQ(run(depth_, kPlainDepth), expected);
+}
+
+TEST_F(SpatialFilterTest, AdvancedSmoothsDepthWithTheTableAndDisparityWithItsStep) {
+    use("SpatialAdvancedFilter");
+    ErrorSlot error;
+    update({"2", "0.5", "160", "3"}, error);
+    ASSERT_FALSE(error) << error.message();
+
+    std::vector<uint16_t> expected = depth_;
+    for (int round = 0; round < 2; ++round) {
+        tqref::recursiveRound(expected, kWidth, kHeight, tqref::bandThreshold(kStereoTable, 9), 3, true, true);
+    }
+    EXPECT_EQ(run(depth_, kStereoDepth), expected);
+
+    // Disparity with 3 fraction bits: the step 160 / 2^8 pixel is 5 units, and one round whatever the
+    // magnitude.
+    Facts disparity = kStereoDepth;
+    disparity.pixelType = TQ_PIXEL_TYPE_DISPARITY;
+    disparity.availableBits = 9;
+    expected = depth_;
+    tqref::recursiveRound(expected, kWidth, kHeight, tqref::fixedThreshold(5.0f), 3, true, true);
+    EXPECT_EQ(run(depth_, disparity), expected);
+}
+
+TEST_F(SpatialFilterTest, FramesetInGivesFramesetOut) {
+    use("SpatialAdvancedFilter");
+    ErrorSlot error;
+    FramePtr frameset(tq_create_frameset(&error));
+    FramePtr depth = makeFrame(depth_, kPlainDepth);
+    tq_frameset_push_frame(frameset.get(), depth.get(), &error);
+    FramePtr output(tq_filter_process(filter_.get(), frameset.get(), &error));
+    ASSERT_TRUE(output) << error.message();
+    ASSERT_EQ(frameType(output.get()), TQ_FRAME_SET);
+    FramePtr filtered(tq_frameset_get_depth_frame(output.get(), &error));
+    ASSERT_TRUE(filtered);
+    std::vector<uint16_t> expected = depth_;
+    tqref::recursiveRound(expected, kWidth, kHeight, tqref::bandThreshold(kPlainTable, 9), 1, true, true);
+    EXPECT_EQ(pixelsOf(filtered.get()), expected);
+    EXPECT_EQ(pixelsOf(depth.get()), depth_);
+}
+
+TEST_F(SpatialFilterTest, RefuseFramesWithoutDepth) {
+    for (const char* name : {"SpatialFastFilter", "SpatialModerateFilter", "SpatialAdvancedFilter"}) {
+        SCOPED_TRACE(name);
+        use(name);
+        ErrorSlot error;
+        FramePtr colour(tq_create_video_frame(TQ_FRAME_COLOR, TQ_FORMAT_Y16, 2, 2, 0, &error));
+        FramePtr output(tq_filter_process(filter_.get(), colour.get(), &error));
+        EXPECT_FALSE(output);
+        EXPECT_EQ(error.message(), "invalid frame type error");
+        EXPECT_EQ(error.args(), "frameType");
+        EXPECT_EQ(error.type(), 4);
+    }
+}
+
+TEST_F(SpatialFilterTest, RefuseATableThatCannotBeBuiltEveryTime) {
+    // (The host refuses value scales not above 0, so a frame cannot carry a depth unit of 0; that check
+    // is tested beside the table.)
+    Facts noBaseline = kStereoDepth;
+    noBaseline.baseline = 0.0f;
+    struct Case {
+        const char* name;
+        Facts facts;
+        const char* message;
+        const char* args;
+    };
+    const Case cases[] = {
+        {"no baseline", noBaseline, "update depth diff lut error", "updateDepthDiffLut()"},
+    };
+    for (const char* name : {"SpatialModerateFilter", "SpatialAdvancedFilter"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << name << " " << c.name);
+            use(name);
+            // The same facts twice: the second frame is refused as well, never run with a stale table.
+            for (int frame = 0; frame < 2; ++frame) {
+                FramePtr input = makeFrame(depth_, c.facts);
+                ErrorSlot error;
+                FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
+                EXPECT_FALSE(output);
+                EXPECT_EQ(error.message(), c.message);
+                EXPECT_EQ(error.function(), "updateConfig");
+                EXPECT_EQ(error.args(), c.args);
+                EXPECT_EQ(error.type(), 4);
+            }
+            // Usable facts afterwards work again.
+            EXPECT_FALSE(run(depth_, kPlainDepth).empty());
+        }
+    }
+}
+
+TEST_F(SpatialFilterTest, ModeratePrintsTheDisparityStepOfABinaryRecord) {
+    use("SpatialModerateFilter");
+    const uint8_t record[4] = {5, 1, 0x40, 0x01};  // radius 5, magnitude 1, disp_diff 320
+    ErrorSlot error;
+    testing::internal::CaptureStdout();
+    tq_filter_set_config_data(filter_.get(), record, sizeof(record), &error);
+    tq_filter_set_config_data(filter_.get(), record, 3, &error);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "pa: 320\n");
+    EXPECT_FALSE(error);
+    // It changes nothing.
+    std::vector<uint16_t> expected = depth_;
+    tqref::averageFilter(expected, 5, kWidth, kHeight, 1, kPlainTable, 9, 0);
+    EXPECT_EQ(run(depth_, kPlainDepth), expected);
+}
+
+}  // namespace

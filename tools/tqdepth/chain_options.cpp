@@ -1,0 +1,203 @@
+#include "chain_options.h"
+
+#include "command_line.h"
+#include "synthetic.h"
+
+#include <tequra/types.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tqdepth {
+
+namespace {
+
+constexpr int kMaxFrames = 100000;
+// Sensor types a device chain can serve; 0 is the host's "unknown sensor".
+constexpr int kFirstSensor = TQ_SENSOR_IR;
+constexpr int kLastSensor = TQ_SENSOR_IR_FLOOD;
+
+bool parseHex16(std::string text, uint16_t* value) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text = text.substr(2);
+    }
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return false;
+    }
+    *value = static_cast<uint16_t>(std::strtoul(text.c_str(), nullptr, 16));
+    return true;
+}
+
+Setting parseKeySetting(const std::string& text) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        throw UsageError("--set expects KEY=VALUE with a key of the chain's schema (e.g. FrameMirror#255=1), got '" +
+                         text + "'");
+    }
+    Setting setting;
+    setting.name = text.substr(0, eq);
+    setting.text = text.substr(eq + 1);
+    if (!parseNumber(setting.text, &setting.value)) {
+        throw UsageError("--set " + text + ": '" + setting.text + "' is not a number");
+    }
+    return setting;
+}
+
+void parseChain(int argc, const char* const* argv, ChainOptions& options) {
+    bool deviceGiven = false;
+    bool sensorGiven = false;
+    bool framesGiven = false;
+    bool sizeGiven = false;
+    bool onlyInputs = false;  // after "--" every argument is an input, even one starting with '-'
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (onlyInputs || arg.empty() || arg[0] != '-') {
+            options.inputs.push_back(arg);
+        } else if (arg == "--") {
+            onlyInputs = true;
+        } else if (arg == "--device") {
+            const std::string text = optionValue(argc, argv, &i);
+            if (deviceGiven) {
+                throw UsageError("--device given more than once");
+            }
+            if (!parseDeviceId(text, &options.device)) {
+                throw UsageError("--device expects VID:PID in hexadecimal (for example 2BC5:066B), got '" + text + "'");
+            }
+            deviceGiven = true;
+        } else if (arg == "--sensor") {
+            const std::string text = optionValue(argc, argv, &i);
+            if (sensorGiven) {
+                throw UsageError("--sensor given more than once");
+            }
+            if (!parseCount(text, kLastSensor, &options.sensor) || options.sensor < kFirstSensor) {
+                throw UsageError("--sensor expects a sensor type from " + std::to_string(kFirstSensor) + " to " +
+                                 std::to_string(kLastSensor) + " (3 is depth), got '" + text + "'");
+            }
+            sensorGiven = true;
+        } else if (arg == "--schema") {
+            options.schemaOnly = true;
+        } else if (arg == "--set") {
+            options.settings.push_back(parseKeySetting(optionValue(argc, argv, &i)));
+        } else if (arg == "-o" || arg == "--output") {
+            if (!options.outputDir.empty()) {
+                throw UsageError("-o given more than once");
+            }
+            options.outputDir = optionValue(argc, argv, &i);
+            if (options.outputDir.empty()) {
+                throw UsageError("-o needs a directory");
+            }
+        } else if (arg == "--preview") {
+            options.preview = true;
+        } else if (arg == "--frames") {
+            const std::string text = optionValue(argc, argv, &i);
+            if (!parseCount(text, kMaxFrames, &options.frames)) {
+                throw UsageError("--frames expects a whole number from 1 to " + std::to_string(kMaxFrames) + ", got '" +
+                                 text + "'");
+            }
+            framesGiven = true;
+        } else if (arg == "--size") {
+            const std::string text = optionValue(argc, argv, &i);
+            if (!parseFrameSize(text, &options.width, &options.height)) {
+                throw UsageError("--size expects WIDTHxHEIGHT (for example 640x480), got '" + text + "'");
+            }
+            sizeGiven = true;
+        } else {
+            throw UsageError("unknown option '" + arg + "'");
+        }
+    }
+    if (!deviceGiven) {
+        throw UsageError("chain needs a device: --device VID:PID (tqdepth devices lists them)");
+    }
+    if (options.schemaOnly) {
+        // The schema text is fixed when the chain is built, so settings would not show in it; and
+        // nothing is processed.
+        if (!options.settings.empty() || !options.inputs.empty() || !options.outputDir.empty() || options.preview ||
+            framesGiven || sizeGiven) {
+            throw UsageError("--schema only prints the chain's schema; it takes no --set, inputs or output options");
+        }
+        return;
+    }
+    if (options.outputDir.empty()) {
+        throw UsageError("chain needs an output directory: -o OUTDIR");
+    }
+    if (!options.inputs.empty() && (framesGiven || sizeGiven)) {
+        throw UsageError("--frames and --size shape the synthetic sequence and cannot be used with input files");
+    }
+}
+
+}  // namespace
+
+bool isChainCommand(int argc, const char* const* argv) {
+    if (argc < 2) {
+        return false;
+    }
+    const std::string command = argv[1];
+    return command == "devices" || command == "chain";
+}
+
+ChainOptions parseChainOptions(int argc, const char* const* argv) {
+    ChainOptions options;
+    options.sensor = TQ_SENSOR_DEPTH;
+    options.frames = kSyntheticFrames;
+    options.width = kSyntheticWidth;
+    options.height = kSyntheticHeight;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            break;  // what follows is file names, never a request for help
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.helpRequested = true;
+            return options;
+        }
+    }
+    if (std::string(argv[1]) == "devices") {
+        if (argc > 2) {
+            throw UsageError(std::string("devices takes no arguments, got '") + argv[2] + "'");
+        }
+        options.command = ChainCommand::Devices;
+        return options;
+    }
+    options.command = ChainCommand::Chain;
+    parseChain(argc, argv, options);
+    return options;
+}
+
+bool parseDeviceId(const std::string& text, DeviceId* id) {
+    const size_t colon = text.find(':');
+    DeviceId parsed;
+    if (colon == std::string::npos || !parseHex16(text.substr(0, colon), &parsed.vid) ||
+        !parseHex16(text.substr(colon + 1), &parsed.pid)) {
+        return false;
+    }
+    *id = parsed;
+    return true;
+}
+
+std::string deviceIdText(DeviceId id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X:%04X", id.vid, id.pid);
+    return text;
+}
+
+const char* chainUsageText() {
+    return "\n"
+           "device chains of libframepipe:\n"
+           "  tqdepth devices\n"
+           "      List the device classes of libframepipe with their products (VID:PID in hex) and,\n"
+           "      per sensor type, their filter chain.\n"
+           "  tqdepth chain --device VID:PID [--sensor N] --schema\n"
+           "      Print the schema the device's chain for the sensor publishes.\n"
+           "  tqdepth chain --device VID:PID [--sensor N] [--set KEY=VALUE]... [--preview] [INPUT...] -o OUTDIR\n"
+           "      Run the device's chain for the sensor over the inputs (or the synthetic sequence) as\n"
+           "      `run` does, printing per frame the total time and the time of each filter that ran.\n"
+           "\n"
+           "options of chain (and -o, --preview, --frames, --size, -- as for run):\n"
+           "  --device VID:PID   a device's USB identifiers in hex, e.g. 2BC5:066B (0x prefix accepted)\n"
+           "  --sensor N         sensor type of the chain, 1 to 12 (default 3, depth)\n"
+           "  --set KEY=VALUE    set a schema line before the first frame, KEY exactly as --schema\n"
+           "                     prints it, e.g. FrameMirror#255=1 or FrameRotate#0=90 (repeatable)\n"
+           "  --schema           print the chain's schema and stop\n";
+}
+
+}  // namespace tqdepth

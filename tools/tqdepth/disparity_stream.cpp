@@ -1,0 +1,103 @@
+#include "disparity_stream.h"
+
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace tqdepth {
+
+namespace {
+
+constexpr int kMaxBitSize = 16;
+constexpr int kMaxPackMode = 255;
+
+std::string valueOf(int argc, const char* const* argv, int* i) {
+    if (*i + 1 >= argc) {
+        throw UsageError(std::string(argv[*i]) + " needs a value");
+    }
+    ++*i;
+    return argv[*i];
+}
+
+double decimalValue(const std::string& option, const std::string& text) {
+    double value = 0;
+    if (!parseNumber(text, &value)) {
+        throw UsageError(option + " expects a number, got '" + text + "'");
+    }
+    return value;
+}
+
+// A whole number from low to high, and nothing else.
+int64_t wholeValue(const std::string& option, const std::string& text, int64_t low, int64_t high) {
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || value < low || value > high) {
+        throw UsageError(option + " expects a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", got '" + text + "'");
+    }
+    return value;
+}
+
+}  // namespace
+
+bool parseDisparityOption(int argc, const char* const* argv, int* i, DisparityStream& stream) {
+    const std::string option = argv[*i];
+    if (option == "--dual-camera" || option == "--mono") {
+        stream.dualCamera = option == "--dual-camera";
+    } else if (option == "--baseline") {
+        stream.baseline = decimalValue(option, valueOf(argc, argv, i));
+        stream.baselineGiven = true;
+    } else if (option == "--fx") {
+        stream.fx = decimalValue(option, valueOf(argc, argv, i));
+        stream.fxGiven = true;
+    } else if (option == "--bit-size") {
+        stream.bitSize = static_cast<int>(wholeValue(option, valueOf(argc, argv, i), 1, kMaxBitSize));
+    } else if (option == "--pack-mode") {
+        stream.packMode = static_cast<int>(wholeValue(option, valueOf(argc, argv, i), 0, kMaxPackMode));
+    } else if (option == "--unit") {
+        stream.unit = decimalValue(option, valueOf(argc, argv, i));
+    } else if (option == "--disp-offset") {
+        stream.dispOffset = decimalValue(option, valueOf(argc, argv, i));
+    } else if (option == "--min-disparity") {
+        stream.minDisparity = decimalValue(option, valueOf(argc, argv, i));
+    } else if (option == "--invalid-disp") {
+        stream.invalidDisp = static_cast<int>(wholeValue(
+            option, valueOf(argc, argv, i), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    } else if (option == "--zpd") {
+        stream.zpd = decimalValue(option, valueOf(argc, argv, i));
+    } else if (option == "--metadata-offset") {
+        stream.metadataOffset = wholeValue(option, valueOf(argc, argv, i), std::numeric_limits<int64_t>::min(),
+                                           std::numeric_limits<int64_t>::max());
+    } else {
+        return false;
+    }
+    stream.enabled = true;
+    return true;
+}
+
+void checkDisparityStream(const DisparityStream& stream) {
+    if (stream.enabled && (!stream.baselineGiven || !stream.fxGiven)) {
+        throw UsageError("disparity frames need the stream's --baseline and --fx");
+    }
+}
+
+const char* disparityUsageText() {
+    return "disparity frames (any of these makes every input a raw disparity frame of a\n"
+           "disparity-based stream; --baseline and --fx are then required):\n"
+           "  --baseline MM          stereo baseline in millimetres\n"
+           "  --fx PX                focal length in pixels\n"
+           "  --bit-size N           significant bits of a disparity code, 1 to 16 (default 16)\n"
+           "  --pack-mode N          how a code holds its disparity (default 2: code / 2^(bits-8))\n"
+           "  --unit U               depth unit of the stream (default 1)\n"
+           "  --disp-offset D        disparity offset added to every code (default 0)\n"
+           "  --min-disparity D      minimum disparity of pack mode 1 (default 0)\n"
+           "  --invalid-disp D       disparity that marks an invalid pixel (default 0)\n"
+           "  --zpd Z                zero-plane distance of a mono camera (default 0)\n"
+           "  --dual-camera, --mono  stereo (default) or mono camera\n"
+           "  --metadata-offset N    disparity search offset stamped on every frame\n";
+}
+
+}  // namespace tqdepth

@@ -1,0 +1,124 @@
+#include "frame_plan.h"
+
+#include "synthetic.h"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+namespace tqdepth {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string previewNameFor(const std::string& name) {
+    return fs::path(name).stem().string() + ".png";
+}
+
+using FileId = std::pair<dev_t, ino_t>;
+
+bool fileId(const std::string& path, FileId* id) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    *id = {status.st_dev, status.st_ino};
+    return true;
+}
+
+}  // namespace
+
+std::vector<FramePlan> planFrames(const std::vector<std::string>& inputs, int syntheticFrames, bool preview) {
+    std::vector<FramePlan> plans;
+    if (inputs.empty()) {
+        for (int i = 0; i < syntheticFrames; ++i) {
+            FramePlan plan;
+            plan.name = syntheticFrameName(i);
+            plan.previewName = previewNameFor(plan.name);
+            plans.push_back(plan);
+        }
+        return plans;
+    }
+    std::map<std::string, std::string> byName;
+    std::map<std::string, std::string> byPreviewName;
+    for (const std::string& input : inputs) {
+        FramePlan plan;
+        plan.source = input;
+        plan.name = fs::path(input).filename().string();
+        plan.previewName = previewNameFor(plan.name);
+        plan.format = probeDepthImage(input).format;
+        if (!byName.emplace(plan.name, input).second) {
+            throw std::runtime_error("inputs " + byName[plan.name] + " and " + input + " would both be written as " +
+                                     plan.name);
+        }
+        if (preview && !byPreviewName.emplace(plan.previewName, input).second) {
+            throw std::runtime_error("inputs " + byPreviewName[plan.previewName] + " and " + input +
+                                     " would both be previewed as preview/" + plan.previewName);
+        }
+        plans.push_back(plan);
+    }
+    return plans;
+}
+
+void refuseOverwritingInputs(const std::vector<FramePlan>& plans, const std::string& outputDir, bool preview) {
+    std::set<FileId> inputs;
+    for (const FramePlan& plan : plans) {
+        FileId id;
+        if (!plan.source.empty() && fileId(plan.source, &id)) {
+            inputs.insert(id);
+        }
+    }
+    if (inputs.empty()) {
+        return;
+    }
+    const fs::path outDir(outputDir);
+    for (const FramePlan& plan : plans) {
+        std::vector<fs::path> targets{outDir / plan.name};
+        if (preview) {
+            targets.push_back(outDir / "preview" / plan.previewName);
+        }
+        for (const fs::path& target : targets) {
+            FileId id;
+            if (fileId(target.string(), &id) && inputs.count(id) != 0) {
+                throw std::runtime_error("writing " + target.string() + " would overwrite an input; choose another -o");
+            }
+        }
+    }
+}
+
+void makeDirectory(const fs::path& dir) {
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error || !fs::is_directory(dir)) {
+        throw std::runtime_error("cannot create output directory " + dir.string() +
+                                 (error ? ": " + error.message() : ": a file of that name is in the way"));
+    }
+}
+
+DepthImage loadFrame(const FramePlan& plan, int width, int height, int index) {
+    return plan.source.empty() ? syntheticFrame(width, height, index) : readDepthImage(plan.source);
+}
+
+DepthRange choosePreviewRange(const DepthImage& first, const std::string& name, std::ostream& out) {
+    if (const std::optional<DepthRange> range = previewRange(first)) {
+        out << "preview colour range: " << range->nearest << ".." << range->farthest
+            << " mm (1st to 99th percentile of " << name << ")\n";
+        return *range;
+    }
+    // Nothing to measure: a span typical of indoor depth keeps later frames readable.
+    const DepthRange fallback{300, 5000};
+    out << "preview colour range: " << fallback.nearest << ".." << fallback.farthest << " mm (" << name
+        << " has no valid pixels)\n";
+    return fallback;
+}
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+}  // namespace tqdepth
