@@ -13,6 +13,7 @@
 #include "framepipe/filter_config.h"
 #include "framepipe/filter_factory.h"
 #include "framepipe_helpers.h"
+#include "support/disparity_frames.h"
 #include "support/host_helpers.h"
 #include "tequra/tequra.h"
 
@@ -161,6 +162,23 @@ TEST(ChainProcessing, GatesFollowTheInputsFormatAndPixelType) {
         ASSERT_TRUE(out.frame) << out.error;
         EXPECT_EQ(pixelsOf(out.frame.get()), c.gateOpens ? pixelsOf(input.get()) : kMirrored);
     }
+}
+
+TEST(ChainProcessing, GatesReadTheFrameGivenToTheProcessorNotAnIntermediate) {
+    // DisparityTransform turns the disparity input (pixel type 2) into depth of pixel type 0. The pixel-offset
+    // fix that follows is gated on the input, so it stays closed although the intermediate frame would open
+    // it; the mirror then gets the converted depth.
+    BasicFrameProcessor processor(
+        nullptr, {slot("DisparityTransform", kOn), slot("FirPixelOffsetFix", kOn), slot("FrameMirror", kOn)});
+    DisparityFrameFacts facts;
+    facts.param = stereoParam(50.0f, 500.0, 12, 2);  // code / 16 is the disparity: code 160 is 2500 mm
+    facts.width = 3;
+    facts.height = 2;
+    FramePtr input = makeDisparityFrame(facts, {160, 320, 80, 0, 160, 320});
+    ASSERT_TRUE(input);
+    Outcome out = run(processor, input.get());
+    ASSERT_TRUE(out.frame) << out.error;
+    EXPECT_EQ(pixelsOf(out.frame.get()), (std::vector<uint16_t>{5000, 1250, 2500, 1250, 2500, 0}));
 }
 
 TEST(ChainProcessing, AFilterErrorEndsTheWalk) {
