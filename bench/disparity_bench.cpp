@@ -2,6 +2,7 @@
 // no host dependency), and each filter through the host by name, where one output frame is made per
 // call. Read them beside BM_Memcpy of the same bytes.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -34,97 +35,123 @@ refine::DisparityTableInput stereoInput() {
     return in;
 }
 
-void BM_DisparityMapKernel(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
+std::vector<uint16_t> stereoTable(const refine::DisparityTableInput& in) {
     std::vector<uint16_t> table(refine::kDisparityTableEntries);
-    refine::fillStereoDisparityTable(table.data(), stereoInput());
-    const std::vector<uint16_t> src = syntheticDisparity(width, height);
-    std::vector<uint16_t> dst(src.size());
+    refine::fillStereoDisparityTable(table.data(), in);
+    return table;
+}
+
+// The frame size a benchmark runs at: its two arguments.
+struct FrameSize {
+    int width;
+    int height;
+};
+
+FrameSize frameSize(const benchmark::State& state) {
+    return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+}
+
+// Times one kernel call per iteration; `written` is the buffer the kernel writes, kept from being
+// optimised away.
+template <class Kernel>
+void timeKernel(benchmark::State& state, const uint16_t* written, Kernel&& kernel) {
     for (auto _ : state) {
-        refine::mapDisparityToDepth(src.data(), dst.data(), src.size(), table.data());
-        benchmark::DoNotOptimize(dst.data());
+        kernel();
+        benchmark::DoNotOptimize(written);
         benchmark::ClobberMemory();
     }
-    reportFrames(state, width, height);
+    const FrameSize size = frameSize(state);
+    reportFrames(state, size.width, size.height);
+}
+
+void BM_DisparityMapKernel(benchmark::State& state) {
+    const FrameSize size = frameSize(state);
+    const std::vector<uint16_t> table = stereoTable(stereoInput());
+    const std::vector<uint16_t> src = syntheticDisparity(size.width, size.height);
+    std::vector<uint16_t> dst(src.size());
+    timeKernel(state, dst.data(),
+               [&] { refine::mapDisparityToDepth(src.data(), dst.data(), src.size(), table.data()); });
 }
 BENCHMARK(BM_DisparityMapKernel)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
 void BM_DisparityMapZ16ConfidenceKernel(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
+    const FrameSize size = frameSize(state);
     refine::DisparityTableInput in = stereoInput();
     in.twelveBitDepth = true;
-    std::vector<uint16_t> table(refine::kDisparityTableEntries);
-    refine::fillStereoDisparityTable(table.data(), in);
+    const std::vector<uint16_t> table = stereoTable(in);
     std::vector<uint16_t> pixelTable(refine::kDisparityTableEntries);
     refine::prepareZ16ConfidenceTable(table.data(), pixelTable.data());
-    std::vector<uint16_t> src = syntheticDisparity(width, height);
+    std::vector<uint16_t> src = syntheticDisparity(size.width, size.height);
     for (uint16_t& v : src) v = static_cast<uint16_t>((v << 4) | (v & 0xF));
     std::vector<uint16_t> dst(src.size());
-    for (auto _ : state) {
-        refine::mapDisparityToDepth(src.data(), dst.data(), src.size(), pixelTable.data());
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    reportFrames(state, width, height);
+    timeKernel(state, dst.data(),
+               [&] { refine::mapDisparityToDepth(src.data(), dst.data(), src.size(), pixelTable.data()); });
 }
 BENCHMARK(BM_DisparityMapZ16ConfidenceKernel)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
 // Same-size sampling with a crop: the OpenNI path's per-pixel work.
 void BM_DisparitySamplingKernel(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    std::vector<uint16_t> table(refine::kDisparityTableEntries);
-    refine::fillStereoDisparityTable(table.data(), stereoInput());
-    const std::vector<uint16_t> src = syntheticDisparity(width, height);
+    const FrameSize size = frameSize(state);
+    const std::vector<uint16_t> table = stereoTable(stereoInput());
+    const std::vector<uint16_t> src = syntheticDisparity(size.width, size.height);
     std::vector<uint16_t> dst(src.size());
     refine::SamplingWindow window;
-    window.dstWidth = width;
-    window.dstHeight = height;
+    window.dstWidth = size.width;
+    window.dstHeight = size.height;
     window.scale = 1.0f;
     window.yCut = 8;
-    for (auto _ : state) {
-        refine::sampleDisparityToDepth(src.data(), width, height, dst.data(), window, table.data());
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    reportFrames(state, width, height);
+    timeKernel(state, dst.data(), [&] {
+        refine::sampleDisparityToDepth(src.data(), size.width, size.height, dst.data(), window, table.data());
+    });
 }
 BENCHMARK(BM_DisparitySamplingKernel)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
 // The hardware correction clears pixels in place; a cleared pixel costs the same on the next run.
 void BM_DepthBandKernel(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    std::vector<uint16_t> depth = syntheticDepth(width, height, 6);
-    for (auto _ : state) {
-        refine::clearDepthBand(depth.data(), depth.size(), 1.0f, 1248.4, 1251.6);
-        benchmark::DoNotOptimize(depth.data());
-        benchmark::ClobberMemory();
-    }
-    reportFrames(state, width, height);
+    const FrameSize size = frameSize(state);
+    std::vector<uint16_t> depth = syntheticDepth(size.width, size.height, 6);
+    timeKernel(state, depth.data(), [&] { refine::clearDepthBand(depth.data(), depth.size(), 1.0f, 1248.4, 1251.6); });
 }
 BENCHMARK(BM_DepthBandKernel)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
 void BM_TruncatedDepthKernel(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    std::vector<uint16_t> depth = syntheticDepth(width, height, 6);
-    for (auto _ : state) {
-        refine::clearTruncatedDepth(depth.data(), depth.size(), 1.0f, 1250);
-        benchmark::DoNotOptimize(depth.data());
-        benchmark::ClobberMemory();
-    }
-    reportFrames(state, width, height);
+    const FrameSize size = frameSize(state);
+    std::vector<uint16_t> depth = syntheticDepth(size.width, size.height, 6);
+    timeKernel(state, depth.data(), [&] { refine::clearTruncatedDepth(depth.data(), depth.size(), 1.0f, 1250); });
 }
 BENCHMARK(BM_TruncatedDepthKernel)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
-// One filter through the host: tq_filter_process on the same frame every iteration, output released.
-void runThroughHost(benchmark::State& state, const char* name, const tqtest::DisparityFrameFacts& facts,
-                    const std::vector<uint16_t>& pixels) {
-    tqtest::FilterPtr filter = tqtest::createFilter(name);
-    tqtest::FramePtr input = tqtest::makeDisparityFrame(facts, pixels);
+// One filter through the host, fed a frame of a 12-bit pack-mode-2 stereo stream (baseline 50, fx 500).
+struct HostCase {
+    const char* filter;
+    TQPixelType pixelType;
+    uint8_t packMode;
+    std::optional<int64_t> searchOffset;
+    // Disparity codes, or depth with the artefact the hardware correction clears.
+    std::vector<uint16_t> (*pixels)(int width, int height);
+};
+
+std::vector<uint16_t> artefactDepth(int width, int height) {
+    return syntheticDepth(width, height, 6);
+}
+
+const HostCase kDisparityTransform{"DisparityTransform", TQ_PIXEL_TYPE_DISPARITY, 2, {}, syntheticDisparity};
+const HostCase kOpenNIDisparityTransform{
+    "OpenNIDisparityTransform", TQ_PIXEL_TYPE_DISPARITY, 1, {}, syntheticDisparity};
+// Offset 20: artefact depth 1250.
+const HostCase kHardwareD2DCorrection{"HardwareD2DCorrectionFilter", TQ_PIXEL_TYPE_D2D_DEPTH, 2, 20, artefactDepth};
+
+// tq_filter_process on the same frame every iteration, output released.
+void runThroughHost(benchmark::State& state, const HostCase& c) {
+    const FrameSize size = frameSize(state);
+    tqtest::DisparityFrameFacts facts;
+    facts.param = tqtest::stereoParam(50.0f, 500.0, 12, c.packMode);
+    facts.width = static_cast<uint32_t>(size.width);
+    facts.height = static_cast<uint32_t>(size.height);
+    facts.pixelType = c.pixelType;
+    facts.searchOffset = c.searchOffset;
+    tqtest::FilterPtr filter = tqtest::createFilter(c.filter);
+    tqtest::FramePtr input = tqtest::makeDisparityFrame(facts, c.pixels(size.width, size.height));
     if (!filter || !input) {
         state.SkipWithError("the host did not load librefine or refused the frame");
         return;
@@ -138,41 +165,21 @@ void runThroughHost(benchmark::State& state, const char* name, const tqtest::Dis
         }
         benchmark::DoNotOptimize(output.get());
     }
-    reportFrames(state, static_cast<int>(facts.width), static_cast<int>(facts.height));
-}
-
-tqtest::DisparityFrameFacts benchFacts(int width, int height, TQPixelType pixelType) {
-    tqtest::DisparityFrameFacts facts;
-    facts.param = tqtest::stereoParam(50.0f, 500.0, 12, 2);
-    facts.width = static_cast<uint32_t>(width);
-    facts.height = static_cast<uint32_t>(height);
-    facts.pixelType = pixelType;
-    return facts;
+    reportFrames(state, size.width, size.height);
 }
 
 void BM_DisparityTransformHost(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    runThroughHost(state, "DisparityTransform", benchFacts(width, height, TQ_PIXEL_TYPE_DISPARITY),
-                   syntheticDisparity(width, height));
+    runThroughHost(state, kDisparityTransform);
 }
 BENCHMARK(BM_DisparityTransformHost)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
 void BM_OpenNIDisparityTransformHost(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    tqtest::DisparityFrameFacts facts = benchFacts(width, height, TQ_PIXEL_TYPE_DISPARITY);
-    facts.param.packMode = 1;
-    runThroughHost(state, "OpenNIDisparityTransform", facts, syntheticDisparity(width, height));
+    runThroughHost(state, kOpenNIDisparityTransform);
 }
 BENCHMARK(BM_OpenNIDisparityTransformHost)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
 void BM_HardwareD2DCorrectionHost(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    tqtest::DisparityFrameFacts facts = benchFacts(width, height, TQ_PIXEL_TYPE_D2D_DEPTH);
-    facts.searchOffset = 20;  // artefact depth 1250
-    runThroughHost(state, "HardwareD2DCorrectionFilter", facts, syntheticDepth(width, height, 6));
+    runThroughHost(state, kHardwareD2DCorrection);
 }
 BENCHMARK(BM_HardwareD2DCorrectionHost)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,42 @@ TQ_PLUGIN_BEGIN(tqplugin)
 namespace {
 constexpr uint64_t kDepthBytesPerPixel = 2;
 constexpr const char* kFrameSizeError = "frame data size does not match its resolution";
+
+// The frame's data as width x height 16-bit values; any other size is refused. False after an error.
+bool pixelsOf(const tq_frame_t* frame, uint32_t width, uint32_t height, const char* filterName, tq_error** error,
+              uint16_t*& pixels) {
+    uint8_t* data = tq_frame_get_data(frame, error);
+    if (hostFailed(error)) {
+        return false;
+    }
+    const uint32_t size = tq_frame_get_data_size(frame, error);
+    if (hostFailed(error)) {
+        return false;
+    }
+    const uint64_t needed = uint64_t{width} * height * kDepthBytesPerPixel;
+    if (size != needed || (data == nullptr && needed != 0)) {
+        reportError(error, kFrameSizeError, kProcessFunction, filterName, TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        return false;
+    }
+    pixels = reinterpret_cast<uint16_t*>(data);
+    return true;
+}
+
+// A new frame like the depth frame with a copy of its data, or zeroed data, checked as pixelsOf does.
+// Null after an error; `pixels` points into the new frame.
+tq_frame_t* createDepthOutput(const DepthInput& in, bool copyData, uint32_t width, uint32_t height,
+                              const char* filterName, tq_error** error, uint16_t*& pixels) {
+    tq_frame_t* output = tq_create_frame_from_other_frame(in.depth, copyData, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    tq::Frame owner(output);
+    if (!pixelsOf(output, width, height, filterName, error, pixels)) {
+        return nullptr;
+    }
+    return const_cast<tq_frame_t*>(owner.release());
+}
+
 }  // namespace
 
 bool takeDepthFrame(const tq_frame_t* frame, tq_error** error, DepthInput& in) {
@@ -51,26 +87,30 @@ bool readDepthSize(const DepthInput& in, tq_error** error, uint32_t& width, uint
 
 tq_frame_t* copyDepthForKernel(const DepthInput& in, uint32_t width, uint32_t height, const char* filterName,
                                tq_error** error, uint16_t*& pixels) {
-    tq_frame_t* output = tq_create_frame_from_other_frame(in.depth, true, error);
-    if (hostFailed(error)) {
+    return createDepthOutput(in, true, width, height, filterName, error, pixels);
+}
+
+bool readDepthPixels(const DepthInput& in, uint32_t width, uint32_t height, const char* filterName, tq_error** error,
+                     const uint16_t*& pixels) {
+    uint16_t* data = nullptr;
+    if (!pixelsOf(in.depth, width, height, filterName, error, data)) {
+        return false;
+    }
+    pixels = data;
+    return true;
+}
+
+tq_frame_t* createBlankDepthOutput(const DepthInput& in, uint32_t width, uint32_t height, const char* filterName,
+                                   tq_error** error, const uint16_t*& src, uint16_t*& dst) {
+    if (!readDepthPixels(in, width, height, filterName, error, src)) {
         return nullptr;
     }
-    tq::Frame owner(output);
-    uint8_t* data = tq_frame_get_data(output, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    const uint32_t size = tq_frame_get_data_size(output, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    const uint64_t needed = uint64_t{width} * height * kDepthBytesPerPixel;
-    if (size != needed || (data == nullptr && needed != 0)) {
-        reportError(error, kFrameSizeError, kProcessFunction, filterName, TQ_EXCEPTION_TYPE_INVALID_VALUE);
-        return nullptr;
-    }
-    pixels = reinterpret_cast<uint16_t*>(data);
-    return const_cast<tq_frame_t*>(owner.release());
+    return createDepthOutput(in, false, width, height, filterName, error, dst);
+}
+
+tq_frame_t* passOnCopy(const tq_frame_t* input, tq_error** error) {
+    tq_frame_t* copy = tq_create_frame_from_other_frame(input, true, error);
+    return hostFailed(error) ? nullptr : copy;
 }
 
 tq_frame_t* finishDepthOutput(const tq_frame_t* input, const DepthInput& in, tq_frame_t* output, tq_error** error) {

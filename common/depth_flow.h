@@ -31,11 +31,29 @@ bool takeDepthFrame(const tq_frame_t* frame, tq_error** error, DepthInput& in);
 // Width and height of the depth frame; false after a host-error report.
 bool readDepthSize(const DepthInput& in, tq_error** error, uint32_t& width, uint32_t& height);
 
-// A copy of the depth frame whose 16-bit pixels the filter may change in place. Refuses (with an error
-// naming the filter) a frame whose data does not hold width x height 16-bit values, so kernels never run
-// past a buffer. Returns null after an error; `pixels` points into the returned frame.
+// Every frame whose pixels a filter touches must hold exactly width x height 16-bit values, so that no
+// kernel reads or writes past a buffer. The functions below refuse any other frame with the error "frame
+// data size does not match its resolution", naming the filter.
+
+// The depth frame's pixels, read where they lie. False after an error.
+bool readDepthPixels(const DepthInput& in, uint32_t width, uint32_t height, const char* filterName, tq_error** error,
+                     const uint16_t*& pixels);
+
+// A copy of the depth frame whose 16-bit pixels the filter may change in place. Returns null after an
+// error; `pixels` points into the returned frame.
 tq_frame_t* copyDepthForKernel(const DepthInput& in, uint32_t width, uint32_t height, const char* filterName,
                                tq_error** error, uint16_t*& pixels);
+
+// For filters that write every output pixel themselves: a new frame like the depth frame (same
+// information and profile) whose data starts zeroed, so a frame is never copied only to be overwritten.
+// The input's pixels are checked as readDepthPixels does. Null after an error; `src` points into the
+// input, `dst` into the new frame.
+tq_frame_t* createBlankDepthOutput(const DepthInput& in, uint32_t width, uint32_t height, const char* filterName,
+                                   tq_error** error, const uint16_t*& src, uint16_t*& dst);
+
+// A copy of the input as received (a whole frameset when one came in), for a frame the filter passes on
+// without work. Null after a host-error report.
+tq_frame_t* passOnCopy(const tq_frame_t* input, tq_error** error);
 
 // Hands the output back: as is for a depth frame input, inside a new frameset (like the input, with the
 // output in place of its depth frame) for a frameset input. Takes over `output` on every path.

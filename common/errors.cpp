@@ -20,6 +20,18 @@ void reportError(tq_error** error, const char* message, const char* function, co
     create_error(error, kErrorStatus, message, function, args, type);
 }
 
+bool paramCountMatches(size_t argc, size_t expected, tq_error** error) {
+    if (argc == expected) {
+        return true;
+    }
+    reportError(error, kParamCountError, kUpdateConfigFunction, kArgcArg, TQ_EXCEPTION_TYPE_INVALID_VALUE);
+    return false;
+}
+
+void reportParamOutOfRange(tq_error** error, const char* param) {
+    reportError(error, kParamRangeError, kUpdateConfigFunction, param, TQ_EXCEPTION_TYPE_INVALID_VALUE);
+}
+
 bool hostFailed(tq_error** error) {
     if (error == nullptr || *error == nullptr) {
         return false;

@@ -2,6 +2,8 @@
 // three-line host-error report with the host's record left in the caller's slot.
 #pragma once
 
+#include <cstddef>
+
 #include "common/export.h"
 #include "common/plugin_namespace.h"
 #include "tequra/types.h"
@@ -25,6 +27,13 @@ constexpr const char* kParamRangeError = "params out of range";
 
 // Shorthand for a filter's own error with status 1.
 void reportError(tq_error** error, const char* message, const char* function, const char* args, TQExceptionType type);
+
+// The argument-count rule of update_filter_config: when argc is not the number of parameters the filter
+// expects, reports "the number of params error" (args "argc") and returns false.
+bool paramCountMatches(size_t argc, size_t expected, tq_error** error);
+
+// The range rule of update_filter_config: "params out of range", naming the parameter as its schema does.
+void reportParamOutOfRange(tq_error** error, const char* param);
 
 // After a host call: when the slot holds an error, prints the three-line host-error report and returns
 // true; the record stays in the slot for the caller.

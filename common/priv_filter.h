@@ -16,8 +16,9 @@ public:
     virtual const char* get_filter_config_schema(tq_error** error) = 0;
     // argv[i] is the decimal text of schema row i.
     virtual void update_filter_config(size_t argc, const char** argv, tq_error** error) = 0;
-    // A binary parameter blob whose layout the filter defines; filters without one ignore the call.
-    virtual void set_filter_config_data(const void* data, size_t size, tq_error** error) = 0;
+    // A binary parameter blob whose layout the filter defines. Filters without one need not override it:
+    // they ignore the call and leave the error slot untouched.
+    virtual void set_filter_config_data(const void* /*data*/, size_t /*size*/, tq_error** /*error*/) {}
     // A new frame owned by the caller, or null (with an error when something failed).
     virtual tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) = 0;
     virtual void reset_filter(tq_error** error) = 0;

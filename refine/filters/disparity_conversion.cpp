@@ -4,8 +4,7 @@
 
 #include "common/config_args.h"
 #include "common/errors.h"
-#include "refine/filters/depth_pixels.h"
-#include "refine/filters/disparity_metadata.h"
+#include "refine/filters/disparity_stream.h"
 #include "refine/kernels/disparity_map.h"
 #include "tequra/frame.h"
 #include "tequra/stream_profile.h"
@@ -58,8 +57,6 @@ DisparityConversion::DisparityConversion(uint32_t maxDepth, uint32_t minDepth)
 
 DisparityConversion::~DisparityConversion() = default;
 
-void DisparityConversion::set_filter_config_data(const void*, size_t, tq_error**) {}
-
 void DisparityConversion::updateDepthConfig(const char* maxText, const char* minText, const char* unitText) {
     const int maxDepth = tqplugin::parseInteger(maxText, 0);
     const int minDepth = tqplugin::parseInteger(minText, 0);
@@ -86,29 +83,12 @@ bool DisparityConversion::holdStreamProfile(const tq_frame_t* depth, TQFormat fo
     if (hostFailed(error)) {
         return false;
     }
-    if (profile) {
-        uint32_t width = 0;
-        uint32_t height = 0;
-        tqplugin::DepthInput frameOnly;
-        frameOnly.depth = depth;
-        if (!tqplugin::readDepthSize(frameOnly, error, width, height)) {
-            return false;
-        }
-        const uint32_t heldWidth = tq_video_stream_profile_get_width(profile.get(), error);
-        if (hostFailed(error)) {
-            return false;
-        }
-        const uint32_t heldHeight = tq_video_stream_profile_get_height(profile.get(), error);
-        if (hostFailed(error)) {
-            return false;
-        }
-        const TQFormat heldFormat = tq_stream_profile_get_format(profile.get(), error);
-        if (hostFailed(error)) {
-            return false;
-        }
-        if (width == heldWidth && height == heldHeight && format == heldFormat && bitSize == profileBitSize) {
-            return true;
-        }
+    bool describes = false;
+    if (!profileDescribesFrame(profile.get(), depth, format, error, describes)) {
+        return false;
+    }
+    if (describes && bitSize == profileBitSize) {
+        return true;
     }
     StreamProfileOwner fresh(tq_frame_get_stream_profile(depth, error));
     if (hostFailed(error)) {
@@ -179,8 +159,7 @@ tq_frame_t* DisparityConversion::filter_process(const tq_frame_t* frame, tq_erro
     }
     if (pixelType != TQ_PIXEL_TYPE_DISPARITY) {
         // Depth already: handed on as received, a whole frameset when one came in.
-        tq_frame_t* copy = tq_create_frame_from_other_frame(frame, true, error);
-        return hostFailed(error) ? nullptr : copy;
+        return tqplugin::passOnCopy(frame, error);
     }
     if (!holdStreamProfile(in.depth, format, error)) {
         return nullptr;
@@ -238,7 +217,7 @@ tq_frame_t* DisparityConversion::convertDirect(const tq_frame_t* frame, const tq
     }
     const uint16_t* src = nullptr;
     uint16_t* dst = nullptr;
-    tq::Frame output(createBlankDepthOutput(in, width, height, filterName, error, src, dst));
+    tq::Frame output(tqplugin::createBlankDepthOutput(in, width, height, filterName, error, src, dst));
     if (output.handle() == nullptr) {
         return nullptr;
     }

@@ -18,7 +18,6 @@ class DisparityConversion : public tqplugin::IPrivFilter {
 public:
     ~DisparityConversion() override;
 
-    void set_filter_config_data(const void* data, size_t size, tq_error** error) override;
     tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) override;
     // Drops the table; the next disparity frame rebuilds it. Parameters, configuration and profile stay.
     void reset_filter(tq_error** error) override;

@@ -33,8 +33,7 @@ const char* DisparityTransform::get_filter_config_schema(tq_error**) {
 
 void DisparityTransform::update_filter_config(size_t argc, const char** argv, tq_error** error) {
     using namespace tqplugin;
-    if (argc != kParamCount) {
-        reportError(error, kParamCountError, kUpdateConfigFunction, kArgcArg, TQ_EXCEPTION_TYPE_INVALID_VALUE);
+    if (!paramCountMatches(argc, kParamCount, error)) {
         return;
     }
     updateDepthConfig(argAt(argv, 0), argAt(argv, 1), argAt(argv, 2));

@@ -11,6 +11,9 @@ namespace refine {
 
 namespace {
 
+constexpr const char* kDeriveFunction = "updateConfig";
+constexpr const char* kInvalidFacts = "invalid params";
+
 // Depth units below this get the finest band shift.
 constexpr double kFinestUnit = 0.1;
 constexpr uint8_t kFinestShift = 13;
@@ -25,6 +28,16 @@ uint16_t saturate16(double value) {
     return value >= 65535.0 ? 65535 : static_cast<uint16_t>(value);
 }
 
+// Keeps the result of a host call; false (after the host-error report) when the call failed.
+template <class T>
+bool took(T result, tq_error** error, T& out) {
+    if (tqplugin::hostFailed(error)) {
+        return false;
+    }
+    out = result;
+    return true;
+}
+
 }  // namespace
 
 bool FrameInfoInner::sameAs(const FrameInfoInner& other) const {
@@ -33,39 +46,30 @@ bool FrameInfoInner::sameAs(const FrameInfoInner& other) const {
 }
 
 bool readFrameInfo(const tq_frame_t* depth, tq_error** error, FrameInfoInner& info) {
-    using tqplugin::hostFailed;
-    const TQPixelType pixelType = tq_video_frame_get_pixel_type(depth, error);
-    if (hostFailed(error)) {
-        return false;
-    }
-    const uint32_t width = tq_video_frame_get_width(depth, error);
-    if (hostFailed(error)) {
-        return false;
-    }
-    const uint32_t height = tq_video_frame_get_height(depth, error);
-    if (hostFailed(error)) {
+    TQPixelType pixelType{};
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!took(tq_video_frame_get_pixel_type(depth, error), error, pixelType) ||
+        !took(tq_video_frame_get_width(depth, error), error, width) ||
+        !took(tq_video_frame_get_height(depth, error), error, height)) {
         return false;
     }
     info.pixel_type = static_cast<int32_t>(pixelType);
     info.width = width;
     info.height = height;
     const StreamProfileOwner profile(tq_frame_get_stream_profile(depth, error));
-    if (hostFailed(error)) {
+    if (tqplugin::hostFailed(error)) {
         return false;
     }
     if (info.pixel_type == kPixelTypeDepth) {
         return true;  // no disparity behind the depth: bxf, unit and fraction bits are not read
     }
-    const TQDisparityParam param = tq_disparity_based_stream_profile_get_disparity_param(profile.get(), error);
-    if (hostFailed(error)) {
-        return false;
-    }
-    const float valueScale = tq_depth_frame_get_value_scale(depth, error);
-    if (hostFailed(error)) {
-        return false;
-    }
-    const uint8_t availableBits = tq_video_frame_get_pixel_available_bit_size(depth, error);
-    if (hostFailed(error)) {
+    TQDisparityParam param{};
+    float valueScale = 0.0f;
+    uint8_t availableBits = 0;
+    if (!took(tq_disparity_based_stream_profile_get_disparity_param(profile.get(), error), error, param) ||
+        !took(tq_depth_frame_get_value_scale(depth, error), error, valueScale) ||
+        !took(tq_video_frame_get_pixel_available_bit_size(depth, error), error, availableBits)) {
         return false;
     }
     info.bxf = static_cast<float>(static_cast<double>(param.baseline) * param.fx);
@@ -114,28 +118,34 @@ int updateDepthDiffLut(int32_t pixelType, const FrameInfoInner& info, uint16_t d
     return 0;
 }
 
+bool checkFrameSize(const FrameInfoInner& info, tq_error** error) {
+    if (info.width == 0 || info.height == 0) {
+        tqplugin::reportError(error, kInvalidFacts, kDeriveFunction, "frame_info.width||frame_info.height",
+                              TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        return false;
+    }
+    return true;
+}
+
 bool deriveDepthThresholds(const FrameInfoInner& info, uint16_t& dispDiff, uint16_t (&lut)[kDepthBands], uint8_t& shift,
                            tq_error** error) {
     using tqplugin::reportError;
-    constexpr const char* kFunction = "updateConfig";
-    constexpr const char* kInvalid = "invalid params";
-    if (info.width == 0 || info.height == 0) {
-        reportError(error, kInvalid, kFunction, "frame_info.width||frame_info.height", TQ_EXCEPTION_TYPE_INVALID_VALUE);
+    if (!checkFrameSize(info, error)) {
         return false;
     }
     if (info.pixel_type == kPixelTypeUnknown) {
-        reportError(error, kInvalid, kFunction, "frame_info.pixel_type", TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        reportError(error, kInvalidFacts, kDeriveFunction, "frame_info.pixel_type", TQ_EXCEPTION_TYPE_INVALID_VALUE);
         return false;
     }
     if (info.pixel_type != kPixelTypeDisparity && !(info.depth_unit > 0.0)) {
-        reportError(error, kInvalid, kFunction, "frame_info.depth_unit", TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        reportError(error, kInvalidFacts, kDeriveFunction, "frame_info.depth_unit", TQ_EXCEPTION_TYPE_INVALID_VALUE);
         return false;
     }
     if (info.pixel_type != kPixelTypeDepth && info.fraction_bit_size != kAnchorFractionBitSize) {
         dispDiff = scaleDisparityStep(dispDiff, info.fraction_bit_size);
     }
     if (updateDepthDiffLut(info.pixel_type, info, dispDiff, lut, shift) != 0) {
-        reportError(error, "update depth diff lut error", kFunction, "updateDepthDiffLut()",
+        reportError(error, "update depth diff lut error", kDeriveFunction, "updateDepthDiffLut()",
                     TQ_EXCEPTION_TYPE_INVALID_VALUE);
         return false;
     }

@@ -49,6 +49,10 @@ uint16_t scaleDisparityStep(uint16_t dispDiff, uint8_t fractionBitSize);
 int updateDepthDiffLut(int32_t pixelType, const FrameInfoInner& info, uint16_t dispDiff, uint16_t (&lut)[kDepthBands],
                        uint8_t& shift);
 
+// Refuses a size of 0 with "invalid params" (function "updateConfig"): no working parameters are derived
+// for an empty frame. False after that error.
+bool checkFrameSize(const FrameInfoInner& info, tq_error** error);
+
 // What the Moderate and Advanced spatial filters derive from the facts of a new frame, in order: refuses
 // a size of 0, an unknown pixel type and (but for disparity) a depth unit not above 0 with "invalid
 // params" (function "updateConfig"); rescales dispDiff from kAnchorFractionBitSize fractional bits to

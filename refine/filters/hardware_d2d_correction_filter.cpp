@@ -6,7 +6,7 @@
 #include "common/depth_flow.h"
 #include "common/errors.h"
 #include "common/frame.h"
-#include "refine/filters/disparity_metadata.h"
+#include "refine/filters/disparity_stream.h"
 #include "refine/kernels/depth_band.h"
 #include "tequra/frame.h"
 #include "tequra/stream_profile.h"
@@ -52,15 +52,11 @@ int64_t offsetAsInteger(double offset) {
 HardwareD2DCorrectionFilter::HardwareD2DCorrectionFilter()
     : disp_offset(0.0), invalid_depth(0.0), fb(0.0), dirty(false), lsb(0.0f), lsbScale(0.0f) {}
 
-HardwareD2DCorrectionFilter::~HardwareD2DCorrectionFilter() = default;
-
 const char* HardwareD2DCorrectionFilter::get_filter_config_schema(tq_error**) {
     return kSchema;
 }
 
 void HardwareD2DCorrectionFilter::update_filter_config(size_t, const char**, tq_error**) {}
-
-void HardwareD2DCorrectionFilter::set_filter_config_data(const void*, size_t, tq_error**) {}
 
 void HardwareD2DCorrectionFilter::calculate_y12_y14_lsb(uint8_t bits, float scale) {
     if (std::fabs(scale - lsbScale) < kSameScale) {
@@ -91,30 +87,15 @@ void HardwareD2DCorrectionFilter::calculate_y12_y14_lsb(uint8_t bits, float scal
 bool HardwareD2DCorrectionFilter::followStreamProfile(const tq_frame_t* depth, tq_error** error) {
     using tqplugin::hostFailed;
     if (profile) {
-        tqplugin::DepthInput frameOnly;
-        frameOnly.depth = depth;
-        uint32_t width = 0;
-        uint32_t height = 0;
-        if (!tqplugin::readDepthSize(frameOnly, error, width, height)) {
-            return false;
-        }
         const TQFormat format = tq_frame_get_format(depth, error);
         if (hostFailed(error)) {
             return false;
         }
-        const uint32_t heldWidth = tq_video_stream_profile_get_width(profile.get(), error);
-        if (hostFailed(error)) {
+        bool describes = false;
+        if (!profileDescribesFrame(profile.get(), depth, format, error, describes)) {
             return false;
         }
-        const uint32_t heldHeight = tq_video_stream_profile_get_height(profile.get(), error);
-        if (hostFailed(error)) {
-            return false;
-        }
-        const TQFormat heldFormat = tq_stream_profile_get_format(profile.get(), error);
-        if (hostFailed(error)) {
-            return false;
-        }
-        if (width == heldWidth && height == heldHeight && format == heldFormat) {
+        if (describes) {
             return true;
         }
         profile.reset();
@@ -147,8 +128,7 @@ tq_frame_t* HardwareD2DCorrectionFilter::filter_process(const tq_frame_t* frame,
     }
     if (pixelType != TQ_PIXEL_TYPE_D2D_DEPTH) {
         // Only depth the device converted from disparity carries the artefact.
-        tq_frame_t* copy = tq_create_frame_from_other_frame(frame, true, error);
-        return hostFailed(error) ? nullptr : copy;
+        return tqplugin::passOnCopy(frame, error);
     }
     if (!followStreamProfile(in.depth, error)) {
         return nullptr;
@@ -166,8 +146,7 @@ tq_frame_t* HardwareD2DCorrectionFilter::filter_process(const tq_frame_t* frame,
     }
     if (disp_offset == 0.0) {
         // Without a search offset the device leaves no artefact depth.
-        tq_frame_t* copy = tq_create_frame_from_other_frame(frame, true, error);
-        return hostFailed(error) ? nullptr : copy;
+        return tqplugin::passOnCopy(frame, error);
     }
 
     uint32_t width = 0;

@@ -14,11 +14,9 @@ namespace refine {
 class HardwareD2DCorrectionFilter : public tqplugin::IPrivFilter {
 public:
     HardwareD2DCorrectionFilter();
-    ~HardwareD2DCorrectionFilter() override;
 
     const char* get_filter_config_schema(tq_error** error) override;
     void update_filter_config(size_t argc, const char** argv, tq_error** error) override;
-    void set_filter_config_data(const void* data, size_t size, tq_error** error) override;
     tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) override;
     void reset_filter(tq_error** error) override;
     void print_key_params() override;

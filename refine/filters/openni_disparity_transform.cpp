@@ -6,7 +6,6 @@
 #include "common/config_args.h"
 #include "common/errors.h"
 #include "common/frame.h"
-#include "refine/filters/depth_pixels.h"
 #include "refine/filters/stream_profile_owner.h"
 #include "refine/kernels/disparity_sampling.h"
 #include "tequra/frame.h"
@@ -85,8 +84,7 @@ const char* OpenNIDisparityTransform::get_filter_config_schema(tq_error**) {
 
 void OpenNIDisparityTransform::update_filter_config(size_t argc, const char** argv, tq_error** error) {
     using namespace tqplugin;
-    if (argc != kParamCount) {
-        reportError(error, kParamCountError, kUpdateConfigFunction, kArgcArg, TQ_EXCEPTION_TYPE_INVALID_VALUE);
+    if (!paramCountMatches(argc, kParamCount, error)) {
         return;
     }
     updateDepthConfig(argAt(argv, 0), argAt(argv, 1), argAt(argv, 2));
@@ -94,16 +92,16 @@ void OpenNIDisparityTransform::update_filter_config(size_t argc, const char** ar
     // frame from being sampled with half a new geometry.
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!readTargetSide(argAt(argv, 3), dst_width)) {
-        reportError(error, kParamRangeError, kUpdateConfigFunction, "dst_width", TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        reportParamOutOfRange(error, "dst_width");
         return;
     }
     if (!readTargetSide(argAt(argv, 4), dst_height)) {
-        reportError(error, kParamRangeError, kUpdateConfigFunction, "dst_height", TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        reportParamOutOfRange(error, "dst_height");
         return;
     }
     const float newScale = static_cast<float>(parseDecimal(argAt(argv, 5)));
     if (!(static_cast<double>(newScale) >= kMinScale && static_cast<double>(newScale) <= kMaxScale)) {
-        reportError(error, kParamRangeError, kUpdateConfigFunction, "scale", TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        reportParamOutOfRange(error, "scale");
         return;
     }
     scale = newScale;

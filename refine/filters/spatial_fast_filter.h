@@ -3,41 +3,29 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
-#include "common/priv_filter.h"
-#include "refine/filters/frame_info.h"
+#include "refine/filters/spatial_filter_base.h"
 
 namespace refine {
 
-class SpatialFastFilter : public tqplugin::IPrivFilter {
+struct SpatialFastParams {
+    uint8_t radius;  // window size, 3 or 5
+
+    bool operator==(const SpatialFastParams& other) const { return radius == other.radius; }
+};
+
+class SpatialFastFilter : public SpatialFilter<SpatialFastParams> {
 public:
+    using Params = SpatialFastParams;
+
     SpatialFastFilter();
     ~SpatialFastFilter() override;
 
-    const char* get_filter_config_schema(tq_error** error) override;
-    void update_filter_config(size_t argc, const char** argv, tq_error** error) override;
-    void set_filter_config_data(const void* data, size_t size, tq_error** error) override;
-    tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) override;
-    void reset_filter(tq_error** error) override;
-    void print_key_params() override;
-
-    struct Params {
-        uint8_t radius;
-    };
-
 private:
-    // True when the frame size differs from the one the working parameters came from, or the
-    // configuration changed since; remembers the size and clears the changed flag.
-    bool check_frame_info_changed(const FrameInfoInner& info);
-    bool updateConfig(const FrameInfoInner& info, tq_error** error);
-
-    std::recursive_mutex mutex;
-    bool changed;
-    Params anchor_params;
-    FrameInfoInner frame_info;
-    FrameInfoInner current_frame_info;
-    Params current_filter_params;
+    const char* parseParams(const char** argv, Params& wanted) const override;
+    bool deriveWorkingParams(const FrameInfoInner& info, tq_error** error) override;
+    int runKernel(const uint16_t* source, uint16_t* pixels, int width, int height) override;
+    void printParams(const Params& params) const override;
 };
 
 }  // namespace refine

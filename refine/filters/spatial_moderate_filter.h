@@ -3,48 +3,37 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
-#include "common/priv_filter.h"
-#include "refine/filters/frame_info.h"
+#include "refine/filters/spatial_filter_base.h"
 
 namespace refine {
 
-class SpatialModerateFilter : public tqplugin::IPrivFilter {
+#pragma pack(push, 1)
+// Also the 4-byte record of set_filter_config_data; disp_diff little-endian.
+struct SpatialModerateParams {
+    uint8_t radius;
+    uint8_t magnitude;
+    uint16_t disp_diff;  // disparity step with 8 fractional bits
+
+    bool operator==(const SpatialModerateParams& other) const {
+        return radius == other.radius && magnitude == other.magnitude && disp_diff == other.disp_diff;
+    }
+};
+#pragma pack(pop)
+
+class SpatialModerateFilter : public BandedSpatialFilter<SpatialModerateParams> {
 public:
+    using Params = SpatialModerateParams;
+
     SpatialModerateFilter();
     ~SpatialModerateFilter() override;
 
-    const char* get_filter_config_schema(tq_error** error) override;
-    void update_filter_config(size_t argc, const char** argv, tq_error** error) override;
     void set_filter_config_data(const void* data, size_t size, tq_error** error) override;
-    tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) override;
-    void reset_filter(tq_error** error) override;
-    void print_key_params() override;
-
-#pragma pack(push, 1)
-    // Also the 4-byte record of set_filter_config_data; disp_diff little-endian.
-    struct Params {
-        uint8_t radius;
-        uint8_t magnitude;
-        uint16_t disp_diff;  // disparity step with 8 fractional bits
-    };
-#pragma pack(pop)
 
 private:
-    // True when the frame facts differ from those the working parameters came from (remembering them), or
-    // the configuration changed since; clears the changed flag.
-    bool check_frame_info_changed(const FrameInfoInner& info);
-    bool updateConfig(const FrameInfoInner& info, tq_error** error);
-
-    std::recursive_mutex mutex;
-    bool changed;
-    Params anchor_params;
-    FrameInfoInner frame_info;
-    FrameInfoInner current_frame_info;
-    Params current_filter_params;
-    uint16_t depth_diff_lut[kDepthBands];
-    uint8_t depth_shift;
+    const char* parseParams(const char** argv, Params& wanted) const override;
+    int runKernel(const uint16_t* source, uint16_t* pixels, int width, int height) override;
+    void printParams(const Params& params) const override;
 };
 
 }  // namespace refine

@@ -6,6 +6,7 @@
 #include "common/config_args.h"
 #include "common/depth_flow.h"
 #include "common/errors.h"
+#include "common/frame.h"
 #include "refine/kernels/temporal.h"
 
 namespace refine {
@@ -38,30 +39,25 @@ bool readParam(const char* text, float& out) {
 TemporalFilter::TemporalFilter()
     : width(0), height(0), historySize(0), diff_scale(kDefaultDiffScale), weight(kDefaultWeight) {}
 
-TemporalFilter::~TemporalFilter() = default;
-
 const char* TemporalFilter::get_filter_config_schema(tq_error**) {
     return kSchema;
 }
 
 void TemporalFilter::update_filter_config(size_t argc, const char** argv, tq_error** error) {
     using namespace tqplugin;
-    if (argc != kParamCount) {
-        reportError(error, kParamCountError, kUpdateConfigFunction, kArgcArg, TQ_EXCEPTION_TYPE_INVALID_VALUE);
+    if (!paramCountMatches(argc, kParamCount, error)) {
         return;
     }
     // Each value is stored as soon as it passes, so a refusal keeps the values before it.
     if (!readParam(argAt(argv, 0), diff_scale)) {
-        reportError(error, kParamRangeError, kUpdateConfigFunction, "diff_scale", TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        reportParamOutOfRange(error, "diff_scale");
         return;
     }
     if (!readParam(argAt(argv, 1), weight)) {
-        reportError(error, kParamRangeError, kUpdateConfigFunction, "weight", TQ_EXCEPTION_TYPE_INVALID_VALUE);
+        reportParamOutOfRange(error, "weight");
         return;
     }
 }
-
-void TemporalFilter::set_filter_config_data(const void*, size_t, tq_error**) {}
 
 void TemporalFilter::prepareHistory(uint64_t frameWidth, uint64_t frameHeight) {
     if (history && frameWidth == width && frameHeight == height) {
@@ -91,20 +87,21 @@ tq_frame_t* TemporalFilter::filter_process(const tq_frame_t* frame, tq_error** e
         reportError(error, kKernelError, kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_INVALID_VALUE);
         return nullptr;
     }
-    prepareHistory(frameWidth, frameHeight);
-
+    // The frame's data is checked before the history follows its size: a frame whose data does not bear
+    // out its resolution must not size (or restart) the history. The output is owned until it is handed
+    // back, so neither a failing kernel nor a failing history allocation can leak it.
     uint16_t* pixels = nullptr;
-    tq_frame_t* output = copyDepthForKernel(in, frameWidth, frameHeight, kClassName, error, pixels);
-    if (output == nullptr) {
+    tq::Frame output(copyDepthForKernel(in, frameWidth, frameHeight, kClassName, error, pixels));
+    if (output.handle() == nullptr) {
         return nullptr;
     }
+    prepareHistory(frameWidth, frameHeight);
     if (depth_api_temporal_filter(pixels, static_cast<int>(frameWidth), static_cast<int>(frameHeight), history.get(),
                                   diff_scale, weight) != 0) {
         reportError(error, kKernelError, kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_UNKNOWN);
-        dropFrame(output);
         return nullptr;
     }
-    return finishDepthOutput(frame, in, output, error);
+    return finishDepthOutput(frame, in, const_cast<tq_frame_t*>(output.release()), error);
 }
 
 void TemporalFilter::reset_filter(tq_error**) {

@@ -54,17 +54,24 @@ inline V median3(V a, V b, V c) {
     return hi(lo(a, b), lo(hi(a, b), c));
 }
 
-// Median of a 3 x 3 block given as its three rows at columns x - 1, x, x + 1: the median of the largest
-// row minimum, the median of the row medians and the smallest row maximum.
+// The minimum, median and maximum of three neighbouring values of one row. The median of a 3 x 3 block is
+// the median of the largest row minimum, the median of the row medians and the smallest row maximum.
 template <class V>
-inline V median9(V a0, V a1, V a2, V b0, V b1, V b2, V c0, V c1, V c2) {
-    const V aLo = lo(a0, a1), aHi = hi(a0, a1);
-    const V bLo = lo(b0, b1), bHi = hi(b0, b1);
-    const V cLo = lo(c0, c1), cHi = hi(c0, c1);
-    const V maxOfMins = hi(hi(lo(aLo, a2), lo(bLo, b2)), lo(cLo, c2));
-    const V minOfMaxes = lo(lo(hi(aHi, a2), hi(bHi, b2)), hi(cHi, c2));
-    const V medOfMeds = median3(hi(aLo, lo(aHi, a2)), hi(bLo, lo(bHi, b2)), hi(cLo, lo(cHi, c2)));
-    return median3(maxOfMins, medOfMeds, minOfMaxes);
+struct RowTriple {
+    V low, middle, high;
+};
+
+template <class V>
+inline RowTriple<V> rowTriple(V a, V b, V c) {
+    const V abLow = lo(a, b);
+    const V abHigh = hi(a, b);
+    return {lo(abLow, c), hi(abLow, lo(abHigh, c)), hi(abHigh, c)};
+}
+
+template <class V>
+inline V medianOfTriples(const RowTriple<V>& r0, const RowTriple<V>& r1, const RowTriple<V>& r2) {
+    return median3(hi(hi(r0.low, r1.low), r2.low), median3(r0.middle, r1.middle, r2.middle),
+                   lo(lo(r0.high, r1.high), r2.high));
 }
 
 // Sorts five values into ascending order.
@@ -82,100 +89,34 @@ inline void sort5(V& v0, V& v1, V& v2, V& v3, V& v4) {
 }
 
 // The 13th smallest of a 5 x 5 block given column by column, each column sorted ascending: s[rank][column].
-// Sorting the rows of ranks leaves 13 candidates (every other value has 13 values on one side of it),
-// whose median is the result; a merging network picks it, without the compares whose outcome the two
-// sorts already fix. Checked for every input of zeros and ones, which covers all inputs.
+// Sorting the rows of ranks leaves 13 candidates (every other value has 13 values on one side of it): the
+// two largest of rank 0, the three largest of rank 1, the middle three of rank 2, the three smallest of
+// rank 3 and the two smallest of rank 4. A merging network picks their median without the compares whose
+// outcome the two sorts already fix. The row sorts are written whole; their compares that feed no
+// candidate are dead code the compiler drops, so the vector path costs what the hand-pruned network did.
+// Checked for every input of zeros and ones, which covers all inputs.
 template <class V>
 inline V median25OfSortedColumns(const V s[5][5]) {
-    const V t115 = lo(s[0][0], s[0][1]);
-    const V t116 = hi(s[0][0], s[0][1]);
-    const V t117 = lo(s[0][3], s[0][4]);
-    const V t118 = hi(s[0][3], s[0][4]);
-    const V t119 = lo(s[0][2], t118);
-    const V t120 = hi(s[0][2], t118);
-    const V t122 = hi(t119, t117);
-    const V t124 = hi(t115, t122);
-    const V t127 = lo(t116, t120);
-    const V t128 = hi(t116, t120);
-    const V t130 = hi(t127, t124);
-    const V t133 = lo(s[1][0], s[1][1]);
-    const V t134 = hi(s[1][0], s[1][1]);
-    const V t135 = lo(s[1][3], s[1][4]);
-    const V t136 = hi(s[1][3], s[1][4]);
-    const V t137 = lo(s[1][2], t136);
-    const V t138 = hi(s[1][2], t136);
-    const V t139 = lo(t137, t135);
-    const V t140 = hi(t137, t135);
-    const V t141 = lo(t133, t140);
-    const V t142 = hi(t133, t140);
-    const V t144 = hi(t141, t139);
-    const V t145 = lo(t134, t138);
-    const V t146 = hi(t134, t138);
-    const V t147 = lo(t145, t142);
-    const V t148 = hi(t145, t142);
-    const V t150 = hi(t147, t144);
-    const V t151 = lo(s[2][0], s[2][1]);
-    const V t152 = hi(s[2][0], s[2][1]);
-    const V t153 = lo(s[2][3], s[2][4]);
-    const V t154 = hi(s[2][3], s[2][4]);
-    const V t155 = lo(s[2][2], t154);
-    const V t156 = hi(s[2][2], t154);
-    const V t157 = lo(t155, t153);
-    const V t158 = hi(t155, t153);
-    const V t159 = lo(t151, t158);
-    const V t160 = hi(t151, t158);
-    const V t162 = hi(t159, t157);
-    const V t163 = lo(t152, t156);
-    const V t165 = lo(t163, t160);
-    const V t166 = hi(t163, t160);
-    const V t167 = lo(t165, t162);
-    const V t168 = hi(t165, t162);
-    const V t169 = lo(s[3][0], s[3][1]);
-    const V t170 = hi(s[3][0], s[3][1]);
-    const V t171 = lo(s[3][3], s[3][4]);
-    const V t172 = hi(s[3][3], s[3][4]);
-    const V t173 = lo(s[3][2], t172);
-    const V t174 = hi(s[3][2], t172);
-    const V t175 = lo(t173, t171);
-    const V t176 = hi(t173, t171);
-    const V t177 = lo(t169, t176);
-    const V t178 = hi(t169, t176);
-    const V t179 = lo(t177, t175);
-    const V t180 = hi(t177, t175);
-    const V t181 = lo(t170, t174);
-    const V t183 = lo(t181, t178);
-    const V t185 = lo(t183, t180);
-    const V t186 = hi(t183, t180);
-    const V t187 = lo(s[4][0], s[4][1]);
-    const V t188 = hi(s[4][0], s[4][1]);
-    const V t189 = lo(s[4][3], s[4][4]);
-    const V t190 = hi(s[4][3], s[4][4]);
-    const V t191 = lo(s[4][2], t190);
-    const V t192 = hi(s[4][2], t190);
-    const V t193 = lo(t191, t189);
-    const V t194 = hi(t191, t189);
-    const V t195 = lo(t187, t194);
-    const V t196 = hi(t187, t194);
-    const V t197 = lo(t195, t193);
-    const V t198 = hi(t195, t193);
-    const V t199 = lo(t188, t192);
-    const V t201 = lo(t199, t196);
-    const V t203 = lo(t201, t198);
-    const V t205 = lo(t146, t185);
-    const V t206 = hi(t146, t185);
-    const V t207 = lo(t197, t168);
-    const V t208 = hi(t197, t168);
-    const V t210 = hi(t179, t148);
-    const V t211 = lo(t166, t203);
-    const V t213 = lo(t205, t128);
-    const V t214 = hi(t205, t128);
-    const V t216 = hi(t167, t210);
-    const V t217 = lo(t213, t130);
-    const V t218 = hi(t213, t130);
-    const V t219 = lo(t207, t150);
-    const V t220 = hi(t207, t150);
-    const V t223 = lo(t216, t186);
-    const V t224 = hi(t216, t186);
+    V r[5][5];
+    for (int k = 0; k < 5; ++k) {
+        for (int c = 0; c < 5; ++c) r[k][c] = s[k][c];
+        sort5(r[k][0], r[k][1], r[k][2], r[k][3], r[k][4]);
+    }
+    const V t205 = lo(r[1][4], r[3][1]);
+    const V t206 = hi(r[1][4], r[3][1]);
+    const V t207 = lo(r[4][0], r[2][2]);
+    const V t208 = hi(r[4][0], r[2][2]);
+    const V t210 = hi(r[3][0], r[1][3]);
+    const V t211 = lo(r[2][3], r[4][1]);
+    const V t213 = lo(t205, r[0][4]);
+    const V t214 = hi(t205, r[0][4]);
+    const V t216 = hi(r[2][1], t210);
+    const V t217 = lo(t213, r[0][3]);
+    const V t218 = hi(t213, r[0][3]);
+    const V t219 = lo(t207, r[1][2]);
+    const V t220 = hi(t207, r[1][2]);
+    const V t223 = lo(t216, r[3][2]);
+    const V t224 = hi(t216, r[3][2]);
     const V t225 = lo(t218, t208);
     const V t226 = hi(t218, t208);
     const V t227 = lo(t214, t220);
@@ -223,29 +164,15 @@ struct SortedColumns {
         sort5(rank[0], rank[1], rank[2], rank[3], rank[4]);
     }
 };
-#endif
 
-#if TQ_MEDIAN_SSE2
-// The minimum, median and maximum of one source row over columns x - 1, x, x + 1, eight columns x at once.
-struct RowTriple {
-    __m128i low, middle, high;
+// The triples of one source row over columns x - 1, x, x + 1, eight columns x at once.
+inline auto rowTripleAt(const uint16_t* row, size_t x) {
+    return rowTriple(loadBiased(row + x - 1), loadBiased(row + x), loadBiased(row + x + 1));
+}
 
-    static RowTriple at(const uint16_t* row, size_t x) {
-        const __m128i a = loadBiased(row + x - 1);
-        const __m128i b = loadBiased(row + x);
-        const __m128i c = loadBiased(row + x + 1);
-        const __m128i abLow = lo(a, b);
-        const __m128i abHigh = hi(a, b);
-        return {lo(abLow, c), hi(abLow, lo(abHigh, c)), hi(abHigh, c)};
-    }
-
-    // The median of the 3 x 3 block: of the largest row minimum, the median of the row medians and the
-    // smallest row maximum.
-    static __m128i median(const RowTriple& r0, const RowTriple& r1, const RowTriple& r2) {
-        return median3(hi(hi(r0.low, r1.low), r2.low), median3(r0.middle, r1.middle, r2.middle),
-                       lo(lo(r0.high, r1.high), r2.high));
-    }
-};
+// Named through the function that makes it: spelling RowTriple<__m128i> makes GCC warn that the vector
+// type's attributes are dropped from the template argument.
+using RowTriple8 = decltype(rowTripleAt(nullptr, 0));
 #endif
 
 bool buffersValid(const uint16_t* src, const uint16_t* dst, int width, int height) {
@@ -260,8 +187,8 @@ bool buffersValid(const uint16_t* src, const uint16_t* dst, int width, int heigh
 }
 
 uint16_t median3x3At(const uint16_t* const rows[3], size_t x) {
-    return median9(rows[0][x - 1], rows[0][x], rows[0][x + 1], rows[1][x - 1], rows[1][x], rows[1][x + 1],
-                   rows[2][x - 1], rows[2][x], rows[2][x + 1]);
+    const auto triple = [x](const uint16_t* row) { return rowTriple(row[x - 1], row[x], row[x + 1]); };
+    return medianOfTriples(triple(rows[0]), triple(rows[1]), triple(rows[2]));
 }
 
 uint16_t median5x5At(const uint16_t* const rows[5], size_t x) {
@@ -272,14 +199,13 @@ uint16_t median5x5At(const uint16_t* const rows[5], size_t x) {
     return median25(block);
 }
 
-// The median of `count` values picked from the five rows: all five rows at column `full`, and the upper
-// four rows at column `upper` when wanted; or all five rows of columns first .. first + 2.
 template <size_t kCount>
 uint16_t medianOf(uint16_t (&values)[kCount]) {
     std::nth_element(values, values + kCount / 2, values + kCount);
     return values[kCount / 2];
 }
 
+// The median of the five rows at column `full` and the upper four rows at column `upper`.
 uint16_t borderNine(const uint16_t* const rows[5], size_t full, size_t upper) {
     uint16_t v[9];
     for (size_t r = 0; r < 5; ++r) v[r] = rows[r][full];
@@ -287,6 +213,7 @@ uint16_t borderNine(const uint16_t* const rows[5], size_t full, size_t upper) {
     return medianOf(v);
 }
 
+// The median of the five rows at columns first .. first + 2.
 uint16_t borderFifteen(const uint16_t* const rows[5], size_t first) {
     uint16_t v[15];
     for (size_t r = 0; r < 5; ++r) {
@@ -315,15 +242,15 @@ TQ_EXPORT int depth_api_medianSmooth3x3(const uint16_t* src, uint16_t* dst, int 
     // next.
     constexpr size_t kStripVectors = 32;
     constexpr size_t kStep = 4;
-    RowTriple above[kStripVectors];
-    RowTriple centre[kStripVectors];
+    RowTriple8 above[kStripVectors];
+    RowTriple8 centre[kStripVectors];
     const size_t vectors = narrow ? 0 : (end - kept) / kLanes;
     const auto rowAt = [&](size_t row) { return src + (row < h ? row : h - 1) * w; };
     for (size_t first = 0; first < vectors; first += kStripVectors) {
         const size_t count = vectors - first < kStripVectors ? vectors - first : kStripVectors;
         const size_t x0 = kept + first * kLanes;
         for (size_t v = 0; v < count; ++v) {
-            above[v] = RowTriple::at(src, x0 + v * kLanes);  // row -1 repeats row 0
+            above[v] = rowTripleAt(src, x0 + v * kLanes);  // row -1 repeats row 0
             centre[v] = above[v];
         }
         for (size_t y = 0; y < h; y += kStep) {
@@ -332,12 +259,12 @@ TQ_EXPORT int depth_api_medianSmooth3x3(const uint16_t* src, uint16_t* dst, int 
             const size_t outputs = h - y < kStep ? h - y : kStep;
             for (size_t v = 0; v < count; ++v) {
                 const size_t x = x0 + v * kLanes;
-                RowTriple t[kStep + 2];
+                RowTriple8 t[kStep + 2];
                 t[0] = above[v];
                 t[1] = centre[v];
-                for (size_t k = 0; k < kStep; ++k) t[k + 2] = RowTriple::at(rows[k], x);
+                for (size_t k = 0; k < kStep; ++k) t[k + 2] = rowTripleAt(rows[k], x);
                 for (size_t k = 0; k < outputs; ++k) {
-                    storeUnbiased(dst + (y + k) * w + x, RowTriple::median(t[k], t[k + 1], t[k + 2]));
+                    storeUnbiased(dst + (y + k) * w + x, medianOfTriples(t[k], t[k + 1], t[k + 2]));
                 }
                 above[v] = t[kStep];
                 centre[v] = t[kStep + 1];

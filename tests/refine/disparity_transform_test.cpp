@@ -9,6 +9,7 @@
 
 #include "reference/disparity_reference.h"
 #include "support/disparity_frames.h"
+#include "support/disparity_filter_test.h"
 #include "support/host_helpers.h"
 #include "tequra/tequra.h"
 
@@ -21,36 +22,9 @@ TQDisparityParam workedParam() {
     return stereoParam(50.0f, 500.0, 12, 2);
 }
 
-class DisparityTransformTest : public ::testing::Test {
+class DisparityTransformTest : public DisparityFilterTest {
 protected:
-    void SetUp() override {
-        filter_ = createFilter("DisparityTransform");
-        ASSERT_TRUE(filter_);
-    }
-
-    void configure(std::vector<const char*> argv) {
-        ErrorSlot error;
-        updateConfig(filter_.get(), std::move(argv), error);
-        ASSERT_FALSE(error) << error.message();
-    }
-
-    // Converts one frame; an empty result when the filter gave no frame.
-    std::vector<uint16_t> convert(const DisparityFrameFacts& facts, const std::vector<uint16_t>& pixels,
-                                  ErrorSlot& error) {
-        FramePtr input = makeDisparityFrame(facts, pixels);
-        EXPECT_TRUE(input);
-        FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
-        EXPECT_EQ(pixelsOf(input.get()), pixels) << "the input frame must never change";
-        return output ? pixelsOf(output.get()) : std::vector<uint16_t>{};
-    }
-    std::vector<uint16_t> convert(const DisparityFrameFacts& facts, const std::vector<uint16_t>& pixels) {
-        ErrorSlot error;
-        std::vector<uint16_t> out = convert(facts, pixels, error);
-        EXPECT_FALSE(error) << error.message();
-        return out;
-    }
-
-    FilterPtr filter_;
+    DisparityTransformTest() : DisparityFilterTest("DisparityTransform") {}
 };
 
 DisparityFrameFacts rowFacts(const TQDisparityParam& p, uint32_t width) {
@@ -88,7 +62,7 @@ TEST_F(DisparityTransformTest, WorkedStereoValues) {
         configure({c.maxDepth, "1", "1"});
         TQDisparityParam p = workedParam();
         p.invalidDisp = c.invalidDisp;
-        EXPECT_EQ(convert(rowFacts(p, 1), {c.code}), std::vector<uint16_t>{c.depth});
+        EXPECT_EQ(run(rowFacts(p, 1), {c.code}), std::vector<uint16_t>{c.depth});
     }
 }
 
@@ -97,18 +71,8 @@ TEST_F(DisparityTransformTest, Z16ConfidenceConvertsTheUpperTwelveBitsAndKeepsCo
     DisparityFrameFacts facts = rowFacts(workedParam(), 1);
     facts.format = TQ_FORMAT_Z16_CONFIDENCE;
     // 0x0A05: code 0xA0 (160, depth 2500) with confidence 5.
-    EXPECT_EQ(convert(facts, {0x0A05}), std::vector<uint16_t>{(2500 << 4) | 5});
+    EXPECT_EQ(run(facts, {0x0A05}), std::vector<uint16_t>{(2500 << 4) | 5});
 }
-
-// One conversion setting: the stream parameters, the frame's facts and the filter's configuration.
-struct TableCase {
-    const char* name;
-    TQDisparityParam param;
-    TQFormat format;
-    std::vector<const char*> config;  // empty: constructor values
-    tqref::DepthSetting setting;
-    std::optional<int64_t> searchOffset;
-};
 
 TQDisparityParam withFields(TQDisparityParam p, float unit, float minDisparity, float dispOffset, int32_t invalidDisp) {
     p.unit = unit;
@@ -129,7 +93,7 @@ TEST_F(DisparityTransformTest, EveryCodeFollowsTheStereoAndMonoRules) {
     const tqref::DepthSetting initial{65535, 0, 1.0f, 0.0f};
     const tqref::DepthSetting halfUnit{12000, 300, 0.5f, 0.0f};
     const tqref::DepthSetting coarse{30000, 2, 4.0f, 0.0f};
-    const TableCase cases[] = {
+    const ConversionCase cases[] = {
         {"stereo pack 2, 12 bits", stereoParam(50.0f, 500.0, 12, 2), TQ_FORMAT_Y16, {}, initial, {}},
         {"stereo pack 2, 16 bits", stereoParam(95.2f, 1123.5, 16, 2), TQ_FORMAT_Y16, {}, initial, {}},
         {"stereo pack 3, 14 bits", stereoParam(40.0f, 870.25, 14, 3), TQ_FORMAT_Y16, {}, initial, {}},
@@ -164,35 +128,11 @@ TEST_F(DisparityTransformTest, EveryCodeFollowsTheStereoAndMonoRules) {
          {}},
         {"mono Z16 with confidence", monoParam(1500.0, 40.0f, 500.0, 12, 4), TQ_FORMAT_Z16_CONFIDENCE, {}, initial, {}},
     };
-    const std::vector<uint16_t> codes = everyCode();
-    for (const TableCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        if (!c.config.empty()) configure(c.config);
-        DisparityFrameFacts facts;
-        facts.param = c.param;
-        facts.width = 256;
-        facts.height = 256;
-        facts.format = c.format;
-        facts.searchOffset = c.searchOffset;
-        FramePtr input = makeDisparityFrame(facts, codes);
-        ASSERT_TRUE(input);
-        ErrorSlot error;
-        FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
-        ASSERT_TRUE(output) << error.message();
-
-        std::vector<uint16_t> expected(codes.size());
-        size_t nonZero = 0;
-        for (size_t i = 0; i < codes.size(); ++i) {
-            expected[i] =
-                tqref::disparityTransformPixel(codes[i], c.param, c.setting, c.format == TQ_FORMAT_Z16_CONFIDENCE);
-            nonZero += expected[i] != 0;
-        }
-        EXPECT_GT(nonZero, 0u) << "a case that keeps no depth proves little";
-        EXPECT_EQ(pixelsOf(output.get()), expected);
-        EXPECT_EQ(pixelTypeOf(output.get()), TQ_PIXEL_TYPE_D2D_DEPTH);
-        EXPECT_EQ(bitSizeOf(output.get()), tqref::outputBits(c.setting.maxDepth, c.setting.depthUnit));
-        EXPECT_FLOAT_EQ(valueScaleOf(output.get()), c.setting.depthUnit);
+    const auto depthOf = [](const ConversionCase& c, uint16_t code) {
+        return tqref::disparityTransformPixel(code, c.param, c.setting, c.format == TQ_FORMAT_Z16_CONFIDENCE);
+    };
+    for (const ConversionCase& c : cases) {
+        expectEveryCodeConverted(c, depthOf, 0);
     }
 }
 
@@ -205,36 +145,36 @@ TEST_F(DisparityTransformTest, FrameBitSizeDecidesTheCodeWidth) {
     const std::vector<uint16_t> codes = {40, 200, 1023};
     std::vector<uint16_t> expected;
     for (uint16_t code : codes) expected.push_back(tqref::stereoDepth(code, tenBit, {}, false));
-    EXPECT_EQ(convert(facts, codes), expected);
-    EXPECT_EQ(convert(facts, codes), expected);  // and again while profile and frame keep disagreeing
+    EXPECT_EQ(run(facts, codes), expected);
+    EXPECT_EQ(run(facts, codes), expected);  // and again while profile and frame keep disagreeing
 }
 
 TEST_F(DisparityTransformTest, CodesWiderThanTheStreamMapToZero) {
     configure({"65535", "1", "1"});
     TQDisparityParam p = workedParam();
     p.bitSize = 8;  // d = code: codes from 256 up are beyond the table
-    EXPECT_EQ(convert(rowFacts(p, 4), {10, 256, 4000, 65535}), (std::vector<uint16_t>{2500, 0, 0, 0}));
+    EXPECT_EQ(run(rowFacts(p, 4), {10, 256, 4000, 65535}), (std::vector<uint16_t>{2500, 0, 0, 0}));
 }
 
 TEST_F(DisparityTransformTest, AChangedSearchOffsetRebuildsTheTable) {
     configure({"65535", "1", "1"});
     DisparityFrameFacts facts = rowFacts(workedParam(), 1);
     facts.searchOffset = 0;
-    EXPECT_EQ(convert(facts, {160}), std::vector<uint16_t>{2500});
+    EXPECT_EQ(run(facts, {160}), std::vector<uint16_t>{2500});
     facts.searchOffset = 10;
     const uint16_t shifted = tqref::stereoDepth(160, workedParam(), {65535, 1, 1.0f, 10.0f}, false);
     EXPECT_EQ(shifted, 1250);
-    EXPECT_EQ(convert(facts, {160}), std::vector<uint16_t>{shifted});
+    EXPECT_EQ(run(facts, {160}), std::vector<uint16_t>{shifted});
 }
 
 TEST_F(DisparityTransformTest, OnlyAChangeOfMaxDepthOrUnitIsTakenOver) {
     configure({"65535", "1", "1"});
     const DisparityFrameFacts facts = rowFacts(workedParam(), 1);
-    EXPECT_EQ(convert(facts, {160}), std::vector<uint16_t>{2500});
+    EXPECT_EQ(run(facts, {160}), std::vector<uint16_t>{2500});
     configure({"65535", "3000", "1"});  // min_depth alone: ignored
-    EXPECT_EQ(convert(facts, {160}), std::vector<uint16_t>{2500});
+    EXPECT_EQ(run(facts, {160}), std::vector<uint16_t>{2500});
     configure({"60000", "3000", "1"});  // with max_depth: all three taken
-    EXPECT_EQ(convert(facts, {160}), std::vector<uint16_t>{0});
+    EXPECT_EQ(run(facts, {160}), std::vector<uint16_t>{0});
 }
 
 TEST_F(DisparityTransformTest, InvalidValuesAreIgnoredWithoutAReport) {
@@ -247,7 +187,7 @@ TEST_F(DisparityTransformTest, InvalidValuesAreIgnoredWithoutAReport) {
     for (const auto& argv : refused) {
         SCOPED_TRACE(std::string(argv[0]) + " " + argv[1] + " " + argv[2]);
         configure(argv);
-        EXPECT_EQ(convert(facts, {160}), std::vector<uint16_t>{2500});
+        EXPECT_EQ(run(facts, {160}), std::vector<uint16_t>{2500});
     }
     ErrorSlot error;
     updateConfig(filter_.get(), {"2000", "1"}, error);
@@ -255,18 +195,18 @@ TEST_F(DisparityTransformTest, InvalidValuesAreIgnoredWithoutAReport) {
     EXPECT_EQ(error.function(), "update_filter_config");
     EXPECT_EQ(error.args(), "argc");
     EXPECT_EQ(error.type(), 4);
-    EXPECT_EQ(convert(facts, {160}), std::vector<uint16_t>{2500});
+    EXPECT_EQ(run(facts, {160}), std::vector<uint16_t>{2500});
 }
 
 TEST_F(DisparityTransformTest, ResetRebuildsFromTheHeldParameters) {
     configure({"65535", "1", "1"});
     const DisparityFrameFacts facts = rowFacts(workedParam(), 2);
-    EXPECT_EQ(convert(facts, {160, 0}), (std::vector<uint16_t>{2500, 0}));
+    EXPECT_EQ(run(facts, {160, 0}), (std::vector<uint16_t>{2500, 0}));
     ErrorSlot error;
     tq_filter_reset(filter_.get(), &error);
     ASSERT_FALSE(error) << error.message();
     // The host restores the schema defaults in its bookkeeping only; the filter keeps its configuration.
-    EXPECT_EQ(convert(facts, {160, 0}), (std::vector<uint16_t>{2500, 0}));
+    EXPECT_EQ(run(facts, {160, 0}), (std::vector<uint16_t>{2500, 0}));
 }
 
 TEST_F(DisparityTransformTest, DepthFramesPassUnchanged) {
@@ -297,14 +237,14 @@ TEST_F(DisparityTransformTest, UnsupportedPackModesAreReportedOnEveryFrame) {
         SetUp();
         for (int frame = 0; frame < 2; ++frame) {
             ErrorSlot error;
-            EXPECT_TRUE(convert(rowFacts(c.param, 2), {160, 10}, error).empty());
+            EXPECT_TRUE(run(rowFacts(c.param, 2), {160, 10}, error).empty());
             EXPECT_EQ(error.message(), "Unsupported disparity data pack type error");
             EXPECT_EQ(error.function(), c.step);
             EXPECT_EQ(error.args(), c.step);
             EXPECT_EQ(error.type(), 4);
         }
         // A stream with a pack mode the rules know converts again.
-        EXPECT_EQ(convert(rowFacts(workedParam(), 1), {160}), std::vector<uint16_t>{2500});
+        EXPECT_EQ(run(rowFacts(workedParam(), 1), {160}), std::vector<uint16_t>{2500});
     }
 }
 
@@ -360,7 +300,7 @@ TEST_F(DisparityTransformTest, DegenerateStreamParametersNeverCrash) {
                 expected[i] = tqref::disparityTransformPixel(codes[i], c.param, {}, false);
             }
         }
-        EXPECT_EQ(convert(facts, codes), expected);
+        EXPECT_EQ(run(facts, codes), expected);
     }
 }
 
@@ -369,46 +309,27 @@ TEST_F(DisparityTransformTest, ADivisionByZeroForOneCodeLeavesItOut) {
     TQDisparityParam p = workedParam();
     p.dispOffset = -10.0f;  // code 160 (d = 10) has no finite depth
     const std::vector<uint16_t> codes = {160, 320};
-    EXPECT_EQ(convert(rowFacts(p, 2), codes),
+    EXPECT_EQ(run(rowFacts(p, 2), codes),
               (std::vector<uint16_t>{0, tqref::stereoDepth(320, p, {65535, 1, 1.0f, 0.0f}, false)}));
 }
 
 TEST_F(DisparityTransformTest, RefusesDataThatDoesNotMatchTheResolution) {
     FramePtr input = makeDisparityFrame(rowFacts(workedParam(), 4), {160, 160, 160, 160});
-    ErrorSlot error;
-    std::vector<uint8_t> shorter(6, 0);
-    tq_frame_update_data(input.get(), shorter.data(), static_cast<uint32_t>(shorter.size()), &error);
-    ASSERT_FALSE(error) << error.message();
-    FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
-    EXPECT_FALSE(output);
-    EXPECT_EQ(error.message(), "frame data size does not match its resolution");
-    EXPECT_EQ(error.args(), "DisparityTransform");
-    EXPECT_EQ(error.type(), 4);
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(cutData(input.get(), 6));
+    expectRefusesDataOfAnotherSize(input.get());
 }
 
 TEST_F(DisparityTransformTest, FramesetInGivesFramesetOut) {
     configure({"65535", "1", "1"});
     FramePtr depth = makeDisparityFrame(rowFacts(workedParam(), 2), {160, 0});
-    FramePtr frameset = framesetOf(depth.get());
-    ErrorSlot error;
-    FramePtr output(tq_filter_process(filter_.get(), frameset.get(), &error));
-    ASSERT_TRUE(output) << error.message();
-    ASSERT_EQ(frameType(output.get()), TQ_FRAME_SET);
-    FramePtr converted(tq_frameset_get_depth_frame(output.get(), &error));
-    ASSERT_TRUE(converted);
-    EXPECT_EQ(pixelsOf(converted.get()), (std::vector<uint16_t>{2500, 0}));
+    ASSERT_TRUE(depth);
+    EXPECT_EQ(runFrameset(depth.get()), (std::vector<uint16_t>{2500, 0}));
     EXPECT_EQ(pixelsOf(depth.get()), (std::vector<uint16_t>{160, 0}));
 }
 
 TEST_F(DisparityTransformTest, RefusesFramesWithoutDepth) {
-    ErrorSlot error;
-    FramePtr colour(tq_create_video_frame(TQ_FRAME_COLOR, TQ_FORMAT_Y16, 2, 2, 0, &error));
-    FramePtr output(tq_filter_process(filter_.get(), colour.get(), &error));
-    EXPECT_FALSE(output);
-    EXPECT_EQ(error.message(), "invalid frame type error");
-    EXPECT_EQ(error.function(), "filter_process");
-    EXPECT_EQ(error.args(), "frameType");
-    EXPECT_EQ(error.type(), 4);
+    expectRefusesFramesWithoutDepth();
 }
 
 }  // namespace

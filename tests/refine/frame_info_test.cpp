@@ -137,6 +137,31 @@ TEST(FrameInfo, DerivedThresholdsCheckTheFactsInOrder) {
     EXPECT_FALSE(error);
 }
 
+TEST(FrameInfo, SizeCheckRefusesAnEmptyFrame) {
+    struct Case {
+        const char* name;
+        uint64_t width, height;
+        bool accepted;
+    };
+    const Case cases[] = {{"no width", 0, 5, false}, {"no height", 5, 0, false}, {"one pixel", 1, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameInfoInner info;  // pixel type and depth unit play no part
+        info.width = c.width;
+        info.height = c.height;
+        tqtest::ErrorSlot error;
+        EXPECT_EQ(refine::checkFrameSize(info, &error), c.accepted);
+        if (c.accepted) {
+            EXPECT_FALSE(error);
+            continue;
+        }
+        EXPECT_EQ(error.message(), "invalid params");
+        EXPECT_EQ(error.function(), "updateConfig");
+        EXPECT_EQ(error.args(), "frame_info.width||frame_info.height");
+        EXPECT_EQ(error.type(), 4);
+    }
+}
+
 TEST(FrameInfo, FactsCompareEveryField) {
     const FrameInfoInner base = facts(0, 1.0, 25000.0f, 8);
     EXPECT_TRUE(base.sameAs(base));

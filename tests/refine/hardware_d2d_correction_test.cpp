@@ -10,6 +10,7 @@
 
 #include "reference/disparity_reference.h"
 #include "support/disparity_frames.h"
+#include "support/disparity_filter_test.h"
 #include "support/host_helpers.h"
 #include "tequra/tequra.h"
 
@@ -17,25 +18,9 @@ namespace {
 
 using namespace tqtest;
 
-class HardwareD2DCorrectionTest : public ::testing::Test {
+class HardwareD2DCorrectionTest : public DisparityFilterTest {
 protected:
-    void SetUp() override {
-        filter_ = createFilter("HardwareD2DCorrectionFilter");
-        ASSERT_TRUE(filter_);
-    }
-
-    std::vector<uint16_t> correct(const DisparityFrameFacts& facts, const std::vector<uint16_t>& pixels) {
-        FramePtr input = makeDisparityFrame(facts, pixels);
-        EXPECT_TRUE(input);
-        ErrorSlot error;
-        FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
-        EXPECT_TRUE(output) << error.message();
-        EXPECT_FALSE(error) << error.message();
-        EXPECT_EQ(pixelsOf(input.get()), pixels) << "the input frame must never change";
-        return output ? pixelsOf(output.get()) : std::vector<uint16_t>{};
-    }
-
-    FilterPtr filter_;
+    HardwareD2DCorrectionTest() : DisparityFilterTest("HardwareD2DCorrectionFilter") {}
 };
 
 // Depth converted by the device (pixel type 0) from a stream of baseline 50 and fx 500 (fb 25000).
@@ -57,7 +42,7 @@ TEST_F(HardwareD2DCorrectionTest, HasNoParameters) {
 
 TEST_F(HardwareD2DCorrectionTest, WorkedArtefactDepth) {
     // Offset 100: invalid depth 250; 14-bit data at scale 1 has steps of 1.6.
-    EXPECT_EQ(correct(deviceDepth(3, 14, 100), {249, 251, 252}), (std::vector<uint16_t>{0, 0, 252}));
+    EXPECT_EQ(run(deviceDepth(3, 14, 100), {249, 251, 252}), (std::vector<uint16_t>{0, 0, 252}));
 }
 
 TEST_F(HardwareD2DCorrectionTest, EveryDepthFollowsTheCorrectionRule) {
@@ -103,7 +88,7 @@ TEST_F(HardwareD2DCorrectionTest, EveryDepthFollowsTheCorrectionRule) {
         for (size_t i = 0; i < depths.size(); ++i) {
             expected[i] = tqref::hardwareCorrectedPixel(depths[i], fb, static_cast<double>(c.offset), c.bits, c.scale);
         }
-        EXPECT_EQ(correct(facts, depths), expected);
+        EXPECT_EQ(run(facts, depths), expected);
     }
 }
 
@@ -123,66 +108,48 @@ TEST_F(HardwareD2DCorrectionTest, PassesOnWhatCarriesNoArtefact) {
         SCOPED_TRACE(c.name);
         DisparityFrameFacts facts = deviceDepth(3, 16, c.offset);
         facts.pixelType = c.pixelType;
-        EXPECT_EQ(correct(facts, {249, 250, 251}), (std::vector<uint16_t>{249, 250, 251}));
+        EXPECT_EQ(run(facts, {249, 250, 251}), (std::vector<uint16_t>{249, 250, 251}));
     }
 }
 
 TEST_F(HardwareD2DCorrectionTest, ANewOffsetMovesTheArtefactDepth) {
-    EXPECT_EQ(correct(deviceDepth(2, 16, 100), {250, 125}), (std::vector<uint16_t>{0, 125}));
-    EXPECT_EQ(correct(deviceDepth(2, 16, std::nullopt), {250, 125}), (std::vector<uint16_t>{250, 125}));
-    EXPECT_EQ(correct(deviceDepth(2, 16, 200), {250, 125}), (std::vector<uint16_t>{250, 0}));
+    EXPECT_EQ(run(deviceDepth(2, 16, 100), {250, 125}), (std::vector<uint16_t>{0, 125}));
+    EXPECT_EQ(run(deviceDepth(2, 16, std::nullopt), {250, 125}), (std::vector<uint16_t>{250, 125}));
+    EXPECT_EQ(run(deviceDepth(2, 16, 200), {250, 125}), (std::vector<uint16_t>{250, 0}));
 }
 
 TEST_F(HardwareD2DCorrectionTest, StreamParametersAreCachedUntilReset) {
     DisparityFrameFacts first = deviceDepth(2, 16, 100);
-    EXPECT_EQ(correct(first, {250, 500}), (std::vector<uint16_t>{0, 500}));
+    EXPECT_EQ(run(first, {250, 500}), (std::vector<uint16_t>{0, 500}));
     // Same size and format, another baseline: the cached product stays in force...
     DisparityFrameFacts second = first;
     second.param.baseline = 100.0f;
-    EXPECT_EQ(correct(second, {250, 500}), (std::vector<uint16_t>{0, 500}));
+    EXPECT_EQ(run(second, {250, 500}), (std::vector<uint16_t>{0, 500}));
     // ...until reset, after which the next frame's parameters are read.
     ErrorSlot error;
     tq_filter_reset(filter_.get(), &error);
     ASSERT_FALSE(error);
-    EXPECT_EQ(correct(second, {250, 500}), (std::vector<uint16_t>{250, 0}));
+    EXPECT_EQ(run(second, {250, 500}), (std::vector<uint16_t>{250, 0}));
     // A new frame size brings its own profile, and its artefact depth, even at the same offset.
     DisparityFrameFacts wider = first;
     wider.width = 3;
-    EXPECT_EQ(correct(wider, {250, 500, 1}), (std::vector<uint16_t>{0, 500, 1}));
+    EXPECT_EQ(run(wider, {250, 500, 1}), (std::vector<uint16_t>{0, 500, 1}));
 }
 
 TEST_F(HardwareD2DCorrectionTest, FramesetInGivesFramesetOut) {
     FramePtr depth = makeDisparityFrame(deviceDepth(2, 16, 100), {250, 300});
-    FramePtr frameset = framesetOf(depth.get());
-    ErrorSlot error;
-    FramePtr output(tq_filter_process(filter_.get(), frameset.get(), &error));
-    ASSERT_TRUE(output) << error.message();
-    ASSERT_EQ(frameType(output.get()), TQ_FRAME_SET);
-    FramePtr corrected(tq_frameset_get_depth_frame(output.get(), &error));
-    ASSERT_TRUE(corrected);
-    EXPECT_EQ(pixelsOf(corrected.get()), (std::vector<uint16_t>{0, 300}));
+    ASSERT_TRUE(depth);
+    EXPECT_EQ(runFrameset(depth.get()), (std::vector<uint16_t>{0, 300}));
     EXPECT_EQ(pixelsOf(depth.get()), (std::vector<uint16_t>{250, 300}));
 }
 
 TEST_F(HardwareD2DCorrectionTest, Refusals) {
-    ErrorSlot error;
-    FramePtr colour(tq_create_video_frame(TQ_FRAME_COLOR, TQ_FORMAT_Y16, 2, 2, 0, &error));
-    FramePtr output(tq_filter_process(filter_.get(), colour.get(), &error));
-    EXPECT_FALSE(output);
-    EXPECT_EQ(error.message(), "invalid frame type error");
-    EXPECT_EQ(error.function(), "filter_process");
-    EXPECT_EQ(error.args(), "frameType");
-    EXPECT_EQ(error.type(), 4);
+    expectRefusesFramesWithoutDepth();
 
-    error.clear();
     FramePtr input = makeDisparityFrame(deviceDepth(4, 16, 100), {250, 250, 250, 250});
-    std::vector<uint8_t> shorter(5, 0);
-    tq_frame_update_data(input.get(), shorter.data(), static_cast<uint32_t>(shorter.size()), &error);
-    ASSERT_FALSE(error);
-    FramePtr refused(tq_filter_process(filter_.get(), input.get(), &error));
-    EXPECT_FALSE(refused);
-    EXPECT_EQ(error.message(), "frame data size does not match its resolution");
-    EXPECT_EQ(error.type(), 4);
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(cutData(input.get(), 5));
+    expectRefusesDataOfAnotherSize(input.get());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "reference/disparity_reference.h"
 #include "support/disparity_frames.h"
+#include "support/disparity_filter_test.h"
 #include "support/host_helpers.h"
 #include "tequra/tequra.h"
 
@@ -22,28 +23,9 @@ TQDisparityParam openNIParam() {
     return p;
 }
 
-class OpenNIDisparityTransformTest : public ::testing::Test {
+class OpenNIDisparityTransformTest : public DisparityFilterTest {
 protected:
-    void SetUp() override {
-        filter_ = createFilter("OpenNIDisparityTransform");
-        ASSERT_TRUE(filter_);
-    }
-
-    void configure(std::vector<const char*> argv) {
-        ErrorSlot error;
-        updateConfig(filter_.get(), std::move(argv), error);
-        ASSERT_FALSE(error) << error.message();
-    }
-
-    FramePtr process(const DisparityFrameFacts& facts, const std::vector<uint16_t>& pixels, ErrorSlot& error) {
-        FramePtr input = makeDisparityFrame(facts, pixels);
-        EXPECT_TRUE(input);
-        FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
-        EXPECT_EQ(pixelsOf(input.get()), pixels) << "the input frame must never change";
-        return output;
-    }
-
-    FilterPtr filter_;
+    OpenNIDisparityTransformTest() : DisparityFilterTest("OpenNIDisparityTransform") {}
 };
 
 // The codes of a width x height image: a gradient over the valid codes, with some zeros.
@@ -88,16 +70,8 @@ TEST_F(OpenNIDisparityTransformTest, EveryCodeFollowsTheOneStereoRule) {
     offsets.unit = 0.5f;
     TQDisparityParam sixteen = openNIParam();
     sixteen.bitSize = 16;
-    struct Case {
-        const char* name;
-        TQDisparityParam param;
-        TQFormat format;
-        std::vector<const char*> config;
-        tqref::DepthSetting setting;
-        std::optional<int64_t> searchOffset;
-    };
     const std::vector<const char*> unitHalf = {"8000", "200", "0.5", "0", "0", "1", "0", "0", "0", "0"};
-    const Case cases[] = {
+    const ConversionCase cases[] = {
         {"constructor configuration", openNIParam(), TQ_FORMAT_Y16, {}, {10000, 100, 1.0f, 0.0f}, {}},
         {"pack mode 5", packFive, TQ_FORMAT_Y16, {}, {10000, 100, 1.0f, 0.0f}, {}},
         {"mono flag", mono, TQ_FORMAT_Y16, {}, {10000, 100, 1.0f, 0.0f}, {}},
@@ -111,31 +85,11 @@ TEST_F(OpenNIDisparityTransformTest, EveryCodeFollowsTheOneStereoRule) {
          {10000, 100, 1.0f, 0.0f},
          {}},
     };
-    const std::vector<uint16_t> codes = everyCode();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        if (!c.config.empty()) configure(c.config);
-        DisparityFrameFacts facts;
-        facts.param = c.param;
-        facts.width = 256;
-        facts.height = 256;
-        facts.format = c.format;
-        facts.searchOffset = c.searchOffset;
-        ErrorSlot error;
-        FramePtr output = process(facts, codes, error);
-        ASSERT_TRUE(output) << error.message();
-        std::vector<uint16_t> expected(codes.size());
-        size_t kept = 0;
-        for (size_t i = 0; i < codes.size(); ++i) {
-            expected[i] = tqref::openNIDepth(codes[i], c.param, c.setting);
-            kept += expected[i] != 0;
-        }
-        EXPECT_GT(kept, 100u);
-        EXPECT_EQ(pixelsOf(output.get()), expected);
-        EXPECT_EQ(pixelTypeOf(output.get()), TQ_PIXEL_TYPE_D2D_DEPTH);
-        EXPECT_EQ(bitSizeOf(output.get()), tqref::outputBits(c.setting.maxDepth, c.setting.depthUnit));
-        EXPECT_FLOAT_EQ(valueScaleOf(output.get()), c.setting.depthUnit);
+    const auto depthOf = [](const ConversionCase& c, uint16_t code) {
+        return tqref::openNIDepth(code, c.param, c.setting);
+    };
+    for (const ConversionCase& c : cases) {
+        expectEveryCodeConverted(c, depthOf, 100);
     }
 }
 
@@ -316,19 +270,13 @@ TEST_F(OpenNIDisparityTransformTest, FramesetInGivesFramesetOutOnBothPaths) {
         facts.width = 3;
         const std::vector<uint16_t> codes = {40, 1200, 2400};
         FramePtr depth = makeDisparityFrame(facts, codes);
-        FramePtr frameset = framesetOf(depth.get());
-        ErrorSlot error;
-        FramePtr output(tq_filter_process(filter_.get(), frameset.get(), &error));
-        ASSERT_TRUE(output) << error.message();
-        ASSERT_EQ(frameType(output.get()), TQ_FRAME_SET);
-        FramePtr converted(tq_frameset_get_depth_frame(output.get(), &error));
-        ASSERT_TRUE(converted) << error.message();
+        ASSERT_TRUE(depth);
         const tqref::DepthSetting setting{10000, 100, 1.0f, 0.0f};
         std::vector<uint16_t> expected;
         for (size_t i = sampling ? 1 : 0; i < codes.size(); ++i) {
             expected.push_back(tqref::openNIDepth(codes[i], openNIParam(), setting));
         }
-        EXPECT_EQ(pixelsOf(converted.get()), expected);
+        EXPECT_EQ(runFrameset(depth.get()), expected);
         EXPECT_EQ(pixelsOf(depth.get()), codes);
     }
 }
@@ -343,15 +291,14 @@ TEST_F(OpenNIDisparityTransformTest, RefusesDataThatDoesNotMatchTheResolution) {
         facts.width = 8;
         facts.height = 8;
         FramePtr input = makeDisparityFrame(facts, std::vector<uint16_t>(64, 40));
-        ErrorSlot error;
-        std::vector<uint8_t> shorter(10, 0);
-        tq_frame_update_data(input.get(), shorter.data(), static_cast<uint32_t>(shorter.size()), &error);
-        ASSERT_FALSE(error);
-        FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
-        EXPECT_FALSE(output);
-        EXPECT_EQ(error.message(), "frame data size does not match its resolution");
-        EXPECT_EQ(error.args(), "OpenNIDisparityTransform");
+        ASSERT_TRUE(input);
+        ASSERT_TRUE(cutData(input.get(), 10));
+        expectRefusesDataOfAnotherSize(input.get());
     }
+}
+
+TEST_F(OpenNIDisparityTransformTest, RefusesFramesWithoutDepth) {
+    expectRefusesFramesWithoutDepth();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // SpatialFastFilter, SpatialModerateFilter and SpatialAdvancedFilter through the host by name: schemas,
 // argument-vector configuration with its refusals, the kernel each frame kind reaches with the working
-// parameters derived from the frame facts (the design's worked tables), framesets, refused frames and
-// frame facts, and reset.
+// parameters derived from the frame facts (worked band tables), framesets, refused frames and
+// frame facts, reset, and frames and reconfiguration from several threads at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reference/average_smoothing_reference.h"
@@ -83,7 +85,7 @@ protected:
     const std::vector<uint16_t> depth_ = syntheticDepth(kWidth, kHeight, 31, 1500, 40);
 };
 
-// The design's worked table for stereo depth in millimetres with disp_diff 160.
+// The worked table for stereo depth in millimetres with disp_diff 160.
 const std::vector<uint16_t> kStereoTable = {6, 25, 56, 100, 156, 225, 306};
 const std::vector<uint16_t> kPlainTable = {160, 320, 480, 640, 800, 960, 1120};
 
@@ -230,6 +232,103 @@ TEST_F(SpatialFilterTest, AdvancedSmoothsDepthWithTheTableAndDisparityWithItsSte
     expected = depth_;
     tqref::recursiveRound(expected, kWidth, kHeight, tqref::fixedThreshold(5.0f), 3, true, true);
     EXPECT_EQ(run(depth_, disparity), expected);
+}
+
+TEST_F(SpatialFilterTest, ResetRestoresTheDefaultsAndIgnoredRecordsChangeNothing) {
+    std::vector<uint16_t> averaged = depth_;
+    tqref::averageFilter(averaged, 5, kWidth, kHeight, 1, kPlainTable, 9, 0);
+    std::vector<uint16_t> smoothed = depth_;
+    tqref::recursiveRound(smoothed, kWidth, kHeight, tqref::bandThreshold(kPlainTable, 9), 1, true, true);
+    struct Case {
+        const char* filter;
+        std::vector<const char*> other;  // a configuration other than the defaults
+        std::vector<uint16_t> defaults;  // plain depth through the defaults
+    };
+    const Case cases[] = {
+        {"SpatialFastFilter", {"5"}, medianOf(depth_, 3)},
+        {"SpatialModerateFilter", {"3", "40", "7"}, averaged},
+        {"SpatialAdvancedFilter", {"5", "0.2", "40", "8"}, smoothed},
+    };
+    const uint8_t record[4] = {7, 3, 0x28, 0x00};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        use(c.filter);
+        EXPECT_EQ(run(depth_, kPlainDepth), c.defaults);
+        ErrorSlot error;
+        update(c.other, error);
+        ASSERT_FALSE(error) << error.message();
+        const std::vector<uint16_t> other = run(depth_, kPlainDepth);
+        EXPECT_NE(other, c.defaults);
+        // A binary record is at most printed; the configuration in force stays.
+        testing::internal::CaptureStdout();
+        tq_filter_set_config_data(filter_.get(), record, sizeof(record), &error);
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(error);
+        EXPECT_EQ(run(depth_, kPlainDepth), other);
+        // After a reset the defaults are in force again, for a frame of the same facts too.
+        tq_filter_reset(filter_.get(), &error);
+        ASSERT_FALSE(error);
+        EXPECT_EQ(run(depth_, kPlainDepth), c.defaults);
+        // The stored values again change nothing.
+        update(c.other, error);
+        ASSERT_FALSE(error);
+        EXPECT_EQ(run(depth_, kPlainDepth), other);
+        update(c.other, error);
+        ASSERT_FALSE(error);
+        EXPECT_EQ(run(depth_, kPlainDepth), other);
+    }
+}
+
+TEST_F(SpatialFilterTest, FramesOfOtherFactsAndReconfigurationFromOtherThreadsNeverMix) {
+    use("SpatialAdvancedFilter");
+    Facts disparity = kStereoDepth;
+    disparity.pixelType = TQ_PIXEL_TYPE_DISPARITY;
+    disparity.availableBits = 9;  // a step of 5 in the frame's units
+    const char* configs[2][4] = {{"1", "0.5", "160", "1"}, {"2", "0.5", "160", "3"}};
+    const uint16_t radius[2] = {1, 3};
+    // What each thread's frames may become: one result per configuration.
+    std::vector<uint16_t> plain[2];
+    std::vector<uint16_t> disparate[2];
+    for (int k = 0; k < 2; ++k) {
+        plain[k] = depth_;
+        for (int round = 0; round <= k; ++round) {
+            tqref::recursiveRound(plain[k], kWidth, kHeight, tqref::bandThreshold(kPlainTable, 9), radius[k], true,
+                                  true);
+        }
+        disparate[k] = depth_;
+        tqref::recursiveRound(disparate[k], kWidth, kHeight, tqref::fixedThreshold(5.0f), radius[k], true, true);
+    }
+    ASSERT_NE(plain[0], disparate[0]);
+    ASSERT_NE(plain[1], disparate[1]);
+    const FramePtr plainFrame = makeFrame(depth_, kPlainDepth);
+    const FramePtr disparityFrame = makeFrame(depth_, disparity);
+
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; !done.load(); ++i) {
+            ErrorSlot error;
+            tq_filter_update_config(filter_.get(), 4, configs[i % 2], &error);
+        }
+    });
+    // Counts the frames that failed or came out as neither result.
+    const auto process = [&](const tq_frame_t* input, const std::vector<uint16_t> (&results)[2]) {
+        int wrong = 0;
+        for (int frame = 0; frame < 400; ++frame) {
+            ErrorSlot error;
+            FramePtr output(tq_filter_process(filter_.get(), input, &error));
+            const std::vector<uint16_t> pixels = output ? pixelsOf(output.get()) : std::vector<uint16_t>{};
+            wrong += pixels != results[0] && pixels != results[1];
+        }
+        return wrong;
+    };
+    int wrongDisparity = 0;
+    std::thread other([&] { wrongDisparity = process(disparityFrame.get(), disparate); });
+    const int wrongPlain = process(plainFrame.get(), plain);
+    other.join();
+    done = true;
+    writer.join();
+    EXPECT_EQ(wrongPlain, 0);
+    EXPECT_EQ(wrongDisparity, 0);
 }
 
 TEST_F(SpatialFilterTest, FramesetInGivesFramesetOut) {

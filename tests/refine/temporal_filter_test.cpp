@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/filter_test.h"
 #include "support/host_helpers.h"
 #include "tequra/tequra.h"
 
@@ -12,32 +13,24 @@ namespace {
 
 using namespace tqtest;
 
-class TemporalFilterTest : public ::testing::Test {
+class TemporalFilterTest : public HostFilterTest {
 protected:
-    void SetUp() override {
-        filter_ = createFilter("TemporalFilter");
-        ASSERT_TRUE(filter_);
-    }
+    TemporalFilterTest() : HostFilterTest("TemporalFilter") {}
+    using HostFilterTest::run;
 
     // Runs one frame of width x height through the filter and returns the output pixels.
     std::vector<uint16_t> run(const std::vector<uint16_t>& pixels, uint32_t width, uint32_t height) {
         FramePtr input = makeDepthFrame(width, height, pixels);
-        ErrorSlot error;
-        FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
-        EXPECT_TRUE(output) << error.message();
-        EXPECT_FALSE(error) << error.message();
-        EXPECT_EQ(pixelsOf(input.get()), pixels) << "the input frame must never change";
-        return output ? pixelsOf(output.get()) : std::vector<uint16_t>{};
+        EXPECT_TRUE(input);
+        return run(input.get());
     }
     std::vector<uint16_t> run(const std::vector<uint16_t>& pixels) {
         return run(pixels, static_cast<uint32_t>(pixels.size()), 1);
     }
 
     void update(std::vector<const char*> argv, ErrorSlot& error) {
-        tq_filter_update_config(filter_.get(), static_cast<uint8_t>(argv.size()), argv.data(), &error);
+        updateConfig(filter_.get(), std::move(argv), error);
     }
-
-    FilterPtr filter_;
 };
 
 TEST_F(TemporalFilterTest, PublishesItsSchema) {
@@ -135,32 +128,55 @@ TEST_F(TemporalFilterTest, HostRefusesAValueTheFilterRefuses) {
 }
 
 TEST_F(TemporalFilterTest, FramesetInGivesFramesetOut) {
-    ErrorSlot error;
-    FramePtr frameset(tq_create_frameset(&error));
     FramePtr first = makeDepthFrame(2, 1, {1000, 2000});
-    tq_frameset_push_frame(frameset.get(), first.get(), &error);
-    FramePtr out1(tq_filter_process(filter_.get(), frameset.get(), &error));
-    ASSERT_TRUE(out1) << error.message();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(runFrameset(first.get()), (std::vector<uint16_t>{1000, 2000}));
 
-    FramePtr frameset2(tq_create_frameset(&error));
     FramePtr second = makeDepthFrame(2, 1, {1050, 2100});
-    tq_frameset_push_frame(frameset2.get(), second.get(), &error);
-    FramePtr out2(tq_filter_process(filter_.get(), frameset2.get(), &error));
-    ASSERT_TRUE(out2) << error.message();
-    ASSERT_EQ(frameType(out2.get()), TQ_FRAME_SET);
-    FramePtr depth(tq_frameset_get_depth_frame(out2.get(), &error));
-    ASSERT_TRUE(depth);
-    EXPECT_EQ(pixelsOf(depth.get()), (std::vector<uint16_t>{1020, 2040}));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(runFrameset(second.get()), (std::vector<uint16_t>{1020, 2040}));
     EXPECT_EQ(pixelsOf(second.get()), (std::vector<uint16_t>{1050, 2100}));
 }
 
 TEST_F(TemporalFilterTest, RefusesFramesWithoutDepth) {
-    ErrorSlot error;
-    FramePtr colour(tq_create_video_frame(TQ_FRAME_COLOR, TQ_FORMAT_Y16, 2, 2, 0, &error));
-    FramePtr output(tq_filter_process(filter_.get(), colour.get(), &error));
-    EXPECT_FALSE(output);
-    EXPECT_EQ(error.message(), "invalid frame type error");
-    EXPECT_EQ(error.type(), 4);
+    expectRefusesFramesWithoutDepth();
+}
+
+// A refused frame leaves the history alone: the next frame of the stream still blends with it. A
+// resolution far beyond what the data holds is refused before any history is sized for it.
+TEST_F(TemporalFilterTest, RefusesDataThatDoesNotHoldTheResolution) {
+    // A frame of width x height, given a stream profile of claimedWidth x claimedHeight when claimedWidth
+    // is not 0, its data cut to `bytes` otherwise.
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        uint32_t claimedWidth, claimedHeight;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {"data cut short", 4, 1, 0, 0, 6},
+        {"data cut to nothing", 4, 1, 0, 0, 0},
+        {"a profile far larger than the data", 2, 2, 60000, 60000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        EXPECT_EQ(run({1000, 1000, 1000, 1000}, 2, 2), (std::vector<uint16_t>{1000, 1000, 1000, 1000}));
+        FramePtr input = makeDepthFrame(c.width, c.height, std::vector<uint16_t>(c.width * c.height, 1050));
+        ASSERT_TRUE(input);
+        if (c.claimedWidth != 0) {
+            ErrorSlot error;
+            ProfilePtr profile(tq_create_video_stream_profile(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, c.claimedWidth,
+                                                              c.claimedHeight, 30, error.out()));
+            tq_frame_set_stream_profile(input.get(), profile.get(), error.out());
+            ASSERT_FALSE(error) << error.message();
+            ASSERT_EQ(tq_video_frame_get_width(input.get(), error.out()), c.claimedWidth);
+        } else {
+            ASSERT_TRUE(cutData(input.get(), c.bytes));
+        }
+        expectRefusesDataOfAnotherSize(input.get());
+        EXPECT_EQ(run({1050, 1050, 1050, 1050}, 2, 2), (std::vector<uint16_t>{1020, 1020, 1020, 1020}));
+    }
 }
 
 }  // namespace

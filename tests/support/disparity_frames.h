@@ -67,18 +67,6 @@ inline std::vector<uint16_t> everyCode() {
     return codes;
 }
 
-// A frameset holding the frame.
-inline FramePtr framesetOf(const tq_frame_t* frame) {
-    ErrorSlot error;
-    FramePtr frameset(tq_create_frameset(&error));
-    tq_frameset_push_frame(frameset.get(), frame, &error);
-    return error ? nullptr : std::move(frameset);
-}
-
-inline void updateConfig(tq_filter_t* filter, std::vector<const char*> argv, ErrorSlot& error) {
-    tq_filter_update_config(filter, static_cast<uint8_t>(argv.size()), argv.data(), error.out());
-}
-
 inline TQPixelType pixelTypeOf(const tq_frame_t* frame) {
     ErrorSlot error;
     return tq_video_frame_get_pixel_type(frame, &error);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tequra/tequra.h"
@@ -111,6 +112,26 @@ inline FilterPtr createFilter(const char* name) {
     FilterPtr filter(tq_create_filter(name, &error));
     tq_delete_error(error);
     return filter;
+}
+
+// A frameset holding the frame.
+inline FramePtr framesetOf(const tq_frame_t* frame) {
+    ErrorSlot error;
+    FramePtr frameset(tq_create_frameset(&error));
+    tq_frameset_push_frame(frameset.get(), frame, &error);
+    return error ? nullptr : std::move(frameset);
+}
+
+// Replaces the frame's data with `bytes` zero bytes; the frame keeps its resolution. False on a host error.
+inline bool cutData(tq_frame_t* frame, size_t bytes) {
+    std::vector<uint8_t> data(bytes, 0);
+    ErrorSlot error;
+    tq_frame_update_data(frame, data.data(), static_cast<uint32_t>(bytes), &error);
+    return !error;
+}
+
+inline void updateConfig(tq_filter_t* filter, std::vector<const char*> argv, ErrorSlot& error) {
+    tq_filter_update_config(filter, static_cast<uint8_t>(argv.size()), argv.data(), error.out());
 }
 
 inline TQFrameType frameType(const tq_frame_t* frame) {

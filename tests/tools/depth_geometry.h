@@ -5,27 +5,37 @@
 #include "tools/tqdepth/image_io.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace tqtest {
 
-inline tqdepth::DepthImage mirroredImage(const tqdepth::DepthImage& in) {
-    tqdepth::DepthImage out = in;
-    for (int y = 0; y < in.height; ++y) {
-        for (int x = 0; x < in.width; ++x) {
-            out.pixels[static_cast<size_t>(y) * in.width + x] = in.at(in.width - 1 - x, y);
+// An image of width x height whose pixel (x, y) is source(x, y).
+inline tqdepth::DepthImage transformed(int width, int height, const std::function<uint16_t(int, int)>& source) {
+    tqdepth::DepthImage out;
+    out.width = width;
+    out.height = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            out.pixels.push_back(source(x, y));
         }
     }
     return out;
 }
 
+inline tqdepth::DepthImage mirroredImage(const tqdepth::DepthImage& in) {
+    return transformed(in.width, in.height, [&](int x, int y) { return in.at(in.width - 1 - x, y); });
+}
+
 inline tqdepth::DepthImage flippedImage(const tqdepth::DepthImage& in) {
-    tqdepth::DepthImage out = in;
-    for (int y = 0; y < in.height; ++y) {
-        for (int x = 0; x < in.width; ++x) {
-            out.pixels[static_cast<size_t>(y) * in.width + x] = in.at(x, in.height - 1 - y);
-        }
-    }
-    return out;
+    return transformed(in.width, in.height, [&](int x, int y) { return in.at(x, in.height - 1 - y); });
+}
+
+inline tqdepth::DepthImage turnedClockwise(const tqdepth::DepthImage& in) {
+    return transformed(in.height, in.width, [&](int x, int y) { return in.at(y, in.height - 1 - x); });
+}
+
+inline tqdepth::DepthImage turnedAnticlockwise(const tqdepth::DepthImage& in) {
+    return transformed(in.height, in.width, [&](int x, int y) { return in.at(in.width - 1 - y, x); });
 }
 
 // Distinct values everywhere, so any misplaced pixel shows; some zeros (invalid) and the largest value.

@@ -5,7 +5,7 @@
 
 #include "depth_geometry.h"
 #include "run_tool.h"
-#include "scratch_dir.h"
+#include "tool_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,23 +40,7 @@ size_t findLine(const std::vector<std::string>& lines, const std::vector<std::st
     return lines.size();
 }
 
-class TqdepthChain : public ::testing::Test {
-protected:
-    void SetUp() override { fs::create_directories(dir.path() / "in"); }
-
-    std::string input(const std::string& name, const DepthImage& image, ImageFormat format) {
-        const std::string path = dir / ("in/" + name);
-        writeDepthImage(path, image, format);
-        return path;
-    }
-
-    ToolRun run(const std::vector<std::string>& args) { return tqtest::runTool(args, dir.path().string()); }
-
-    std::string out() const { return dir / "out"; }
-    std::string out(const std::string& name) const { return dir / ("out/" + name); }
-
-    tqtest::ScratchDir dir;
-};
+class TqdepthChain : public tqtest::ToolTest {};
 
 TEST_F(TqdepthChain, UsageNamesTheDeviceCommands) {
     const ToolRun r = run({"chain", "--help"});
@@ -218,43 +202,35 @@ TEST_F(TqdepthChain, TimesEachFilterThatRanOverTheSyntheticSequence) {
 TEST_F(TqdepthChain, RefusesBadRequestsWithOneLineAndNoOutput) {
     const std::string good = input("good.png", distinctPixels(5, 3, 40), ImageFormat::Png);
     const std::string o = out();
+    // chain on device with the options, over the good input into o.
+    auto chain = [&](const std::string& device, std::vector<std::string> options) {
+        std::vector<std::string> args = {"chain", "--device", device};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {good, "-o", o});
+        return args;
+    };
     struct Case {
         const char* name;
         std::vector<std::string> args;
         std::string cause;  // the one stderr line must mention it
     };
     const Case kCases[] = {
-        {"unknown key",
-         {"chain", "--device", kMaple, "--set", "FrameMirror#0=1", good, "-o", o},
-         "unknown key 'FrameMirror#0'"},
-        {"item name instead of key",
-         {"chain", "--device", kMaple, "--set", "rotate=90", good, "-o", o},
-         "unknown key 'rotate'"},
-        {"switch value other than 0 or 1",
-         {"chain", "--device", kMaple, "--set", "FrameMirror#255=2", good, "-o", o},
-         "FrameMirror#255=2"},
-        {"angle off the step",
-         {"chain", "--device", kMaple, "--set", "FrameRotate#0=45", good, "-o", o},
-         "steps of 90"},
-        {"angle out of range",
-         {"chain", "--device", kMaple, "--set", "FrameRotate#0=360", good, "-o", o},
-         "out of range"},
-        {"value not a number",
-         {"chain", "--device", kMaple, "--set", "FrameMirror#255=on", good, "-o", o},
-         "'on' is not a number"},
-        {"key set twice",
-         {"chain", "--device", kMaple, "--set", "FrameMirror#255=1", "--set", "FrameMirror#255=0", good, "-o", o},
+        {"unknown key", chain(kMaple, {"--set", "FrameMirror#0=1"}), "unknown key 'FrameMirror#0'"},
+        {"item name instead of key", chain(kMaple, {"--set", "rotate=90"}), "unknown key 'rotate'"},
+        {"switch value other than 0 or 1", chain(kMaple, {"--set", "FrameMirror#255=2"}), "FrameMirror#255=2"},
+        {"angle off the step", chain(kMaple, {"--set", "FrameRotate#0=45"}), "steps of 90"},
+        {"angle out of range", chain(kMaple, {"--set", "FrameRotate#0=360"}), "out of range"},
+        {"value not a number", chain(kMaple, {"--set", "FrameMirror#255=on"}), "'on' is not a number"},
+        {"key set twice", chain(kMaple, {"--set", "FrameMirror#255=1", "--set", "FrameMirror#255=0"}),
          "more than once"},
-        {"device without product", {"chain", "--device", "2BC5", good, "-o", o}, "--device expects VID:PID"},
-        {"device not hex", {"chain", "--device", "2BC5:06GB", good, "-o", o}, "--device expects VID:PID"},
-        {"device id too long", {"chain", "--device", "12BC5:066B", good, "-o", o}, "--device expects VID:PID"},
-        {"unknown device", {"chain", "--device", "1234:066B", good, "-o", o}, "1234:066B is not a device"},
-        {"sensor without chain",
-         {"chain", "--device", kMaple, "--sensor", "5", good, "-o", o},
-         "has no chain for sensor 5"},
-        {"sensor not a sensor type", {"chain", "--device", kMaple, "--sensor", "13", good, "-o", o}, "--sensor"},
-        {"sensor zero", {"chain", "--device", kMaple, "--sensor", "0", good, "-o", o}, "--sensor"},
-        {"sensor by name", {"chain", "--device", kMaple, "--sensor", "depth", good, "-o", o}, "--sensor"},
+        {"device without product", chain("2BC5", {}), "--device expects VID:PID"},
+        {"device not hex", chain("2BC5:06GB", {}), "--device expects VID:PID"},
+        {"device id too long", chain("12BC5:066B", {}), "--device expects VID:PID"},
+        {"unknown device", chain("1234:066B", {}), "1234:066B is not a device"},
+        {"sensor without chain", chain(kMaple, {"--sensor", "5"}), "has no chain for sensor 5"},
+        {"sensor not a sensor type", chain(kMaple, {"--sensor", "13"}), "--sensor"},
+        {"sensor zero", chain(kMaple, {"--sensor", "0"}), "--sensor"},
+        {"sensor by name", chain(kMaple, {"--sensor", "depth"}), "--sensor"},
         {"no device", {"chain", good, "-o", o}, "--device VID:PID"},
         {"no output", {"chain", "--device", kMaple, good}, "-o OUTDIR"},
         {"schema with output", {"chain", "--device", kMaple, "--schema", "-o", o}, "--schema"},
@@ -262,12 +238,7 @@ TEST_F(TqdepthChain, RefusesBadRequestsWithOneLineAndNoOutput) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const ToolRun r = run(c.args);
-        ASSERT_TRUE(r.exited) << "crashed";
-        EXPECT_NE(r.status, 0);
-        const std::vector<std::string> lines = linesOf(r.err);
-        ASSERT_EQ(lines.size(), 1u) << r.err;
-        EXPECT_NE(lines[0].find(c.cause), std::string::npos) << lines[0];
+        tqtest::expectRefusal(run(c.args), c.cause);
         EXPECT_FALSE(fs::exists(o));
     }
 }

@@ -4,16 +4,17 @@
 #include "tools/tqdepth/preview.h"
 #include "tools/tqdepth/synthetic.h"
 
+#include "depth_geometry.h"
 #include "png_bytes.h"
 #include "run_tool.h"
 #include "scratch_dir.h"
+#include "tool_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,67 +22,16 @@ namespace tqdepth {
 namespace {
 
 namespace fs = std::filesystem;
+using tqtest::distinctPixels;
+using tqtest::flippedImage;
 using tqtest::linesOf;
+using tqtest::mirroredImage;
+using tqtest::sameImage;
 using tqtest::ToolRun;
+using tqtest::turnedAnticlockwise;
+using tqtest::turnedClockwise;
 
-// Reference geometry, written plainly.
-DepthImage transformed(int width, int height, const std::function<uint16_t(int, int)>& source) {
-    DepthImage out;
-    out.width = width;
-    out.height = height;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            out.pixels.push_back(source(x, y));
-        }
-    }
-    return out;
-}
-DepthImage mirrored(const DepthImage& in) {
-    return transformed(in.width, in.height, [&](int x, int y) { return in.at(in.width - 1 - x, y); });
-}
-DepthImage flipped(const DepthImage& in) {
-    return transformed(in.width, in.height, [&](int x, int y) { return in.at(x, in.height - 1 - y); });
-}
-DepthImage turnedClockwise(const DepthImage& in) {
-    return transformed(in.height, in.width, [&](int x, int y) { return in.at(y, in.height - 1 - x); });
-}
-DepthImage turnedAnticlockwise(const DepthImage& in) {
-    return transformed(in.height, in.width, [&](int x, int y) { return in.at(in.width - 1 - y, x); });
-}
-
-// Distinct values everywhere, so any misplaced pixel shows; some zeros (invalid) and the extremes.
-DepthImage numbered(int width, int height, uint16_t base) {
-    DepthImage image;
-    image.width = width;
-    image.height = height;
-    for (int i = 0; i < width * height; ++i) {
-        image.pixels.push_back(i % 11 == 3 ? 0 : static_cast<uint16_t>(base + 7 * i));
-    }
-    image.pixels.back() = 65535;
-    return image;
-}
-
-bool sameImage(const DepthImage& a, const DepthImage& b) {
-    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
-}
-
-class Tqdepth : public ::testing::Test {
-protected:
-    void SetUp() override { fs::create_directories(dir.path() / "in"); }
-
-    std::string input(const std::string& name, const DepthImage& image, ImageFormat format) {
-        const std::string path = dir / ("in/" + name);
-        writeDepthImage(path, image, format);
-        return path;
-    }
-
-    ToolRun run(const std::vector<std::string>& args) { return tqtest::runTool(args, dir.path().string()); }
-
-    std::string out() const { return dir / "out"; }
-    std::string out(const std::string& name) const { return dir / ("out/" + name); }
-
-    tqtest::ScratchDir dir;
-};
+class Tqdepth : public tqtest::ToolTest {};
 
 TEST_F(Tqdepth, PrintsUsageWhenAskedOrGivenNothing) {
     const ToolRun help = run({"--help"});
@@ -124,7 +74,7 @@ TEST_F(Tqdepth, MirrorsEachInputUnderItsOwnNameAndFormat) {
     std::vector<std::string> args = {"run", "FrameMirror"};
     std::vector<DepthImage> images;
     for (const Input& in : kInputs) {
-        images.push_back(numbered(in.width, in.height, static_cast<uint16_t>(100 * images.size() + 1)));
+        images.push_back(distinctPixels(in.width, in.height, static_cast<uint16_t>(100 * images.size() + 1)));
         args.push_back(input(in.name, images.back(), in.format));
     }
     args.insert(args.end(), {"-o", out()});
@@ -139,7 +89,7 @@ TEST_F(Tqdepth, MirrorsEachInputUnderItsOwnNameAndFormat) {
         ImageFormat format = ImageFormat::Png;
         const DepthImage result = readDepthImage(out(kInputs[i].name), &format);
         EXPECT_EQ(format, kInputs[i].format);
-        EXPECT_TRUE(sameImage(result, mirrored(images[i])));
+        EXPECT_TRUE(sameImage(result, mirroredImage(images[i])));
         // The input is left as it was.
         EXPECT_TRUE(sameImage(readDepthImage(dir / (std::string("in/") + kInputs[i].name)), images[i]));
         // One line per frame, in order, with its time.
@@ -152,7 +102,7 @@ TEST_F(Tqdepth, MirrorsEachInputUnderItsOwnNameAndFormat) {
 }
 
 TEST_F(Tqdepth, RotatesBySetting) {
-    const DepthImage image = numbered(6, 4, 500);
+    const DepthImage image = distinctPixels(6, 4, 500);
     const std::string path = input("r.png", image, ImageFormat::Png);
     auto rotated = [&](const char* angle) {
         const ToolRun r = run({"run", "FrameRotate", "--set", std::string("rotate=") + angle, path, "-o", out()});
@@ -161,13 +111,13 @@ TEST_F(Tqdepth, RotatesBySetting) {
         return readDepthImage(out("r.png"));
     };
     EXPECT_TRUE(sameImage(rotated("0"), image));
-    EXPECT_TRUE(sameImage(rotated("180"), mirrored(flipped(image))));
+    EXPECT_TRUE(sameImage(rotated("180"), mirroredImage(flippedImage(image))));
     // The host fixes which way a quarter turn goes; either way it is a true quarter turn, and 270 is
     // the other one. The rotated frame has the swapped size, and the summary line says so.
     const DepthImage quarter = rotated("90");
     EXPECT_TRUE(sameImage(quarter, turnedClockwise(image)) || sameImage(quarter, turnedAnticlockwise(image)));
     const DepthImage threeQuarters = rotated("270");
-    EXPECT_TRUE(sameImage(threeQuarters, mirrored(flipped(quarter))));
+    EXPECT_TRUE(sameImage(threeQuarters, mirroredImage(flippedImage(quarter))));
     const ToolRun r = run({"run", "FrameRotate", "--set", "rotate=90", path, "-o", out()});
     EXPECT_NE(r.out.find("6x4 -> 4x6"), std::string::npos) << r.out;
 }
@@ -178,7 +128,7 @@ TEST_F(Tqdepth, RunsOverTheSyntheticSequenceWithoutInputs) {
     ASSERT_EQ(r.status, 0) << r.err;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(sameImage(readDepthImage(out(syntheticFrameName(i))), flipped(syntheticFrame(64, 48, i))));
+        EXPECT_TRUE(sameImage(readDepthImage(out(syntheticFrameName(i))), flippedImage(syntheticFrame(64, 48, i))));
     }
     EXPECT_FALSE(fs::exists(out(syntheticFrameName(3))));
     EXPECT_NE(r.out.find("3 synthetic frames of 64x48"), std::string::npos) << r.out;
@@ -187,8 +137,8 @@ TEST_F(Tqdepth, RunsOverTheSyntheticSequenceWithoutInputs) {
 TEST_F(Tqdepth, WritesSideBySidePreviews) {
     const int w = 9;
     const int h = 4;
-    const std::string a = input("a.png", numbered(w, h, 900), ImageFormat::Png);
-    const std::string b = input("b.pgm", numbered(w, h, 1200), ImageFormat::Pgm);
+    const std::string a = input("a.png", distinctPixels(w, h, 900), ImageFormat::Png);
+    const std::string b = input("b.pgm", distinctPixels(w, h, 1200), ImageFormat::Pgm);
     const ToolRun r = run({"run", "FrameMirror", "--preview", a, b, "-o", out()});
     ASSERT_TRUE(r.exited);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -214,7 +164,7 @@ TEST_F(Tqdepth, PreviewsAFirstFrameWithoutValidPixels) {
     empty.height = 2;
     empty.pixels.assign(12, 0);
     const std::string a = input("empty.png", empty, ImageFormat::Png);
-    const std::string b = input("later.png", numbered(6, 2, 800), ImageFormat::Png);
+    const std::string b = input("later.png", distinctPixels(6, 2, 800), ImageFormat::Png);
     const ToolRun r = run({"run", "FrameFlip", "--preview", a, b, "-o", out()});
     ASSERT_TRUE(r.exited);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -223,7 +173,7 @@ TEST_F(Tqdepth, PreviewsAFirstFrameWithoutValidPixels) {
 }
 
 TEST_F(Tqdepth, RefusesBadRequestsWithOneLineAndNoOutput) {
-    const std::string good = input("good.png", numbered(5, 3, 40), ImageFormat::Png);
+    const std::string good = input("good.png", distinctPixels(5, 3, 40), ImageFormat::Png);
     const std::string in = dir / "in/";
     tqtest::writeBytes(in + "text.png", std::string("just some text\n"));
     tqtest::writeBytes(in + "eight.png", tqtest::buildPng(2, 2, 8, 0, std::vector<uint8_t>(4, 9)));
@@ -268,21 +218,16 @@ TEST_F(Tqdepth, RefusesBadRequestsWithOneLineAndNoOutput) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const ToolRun r = run(c.args);
-        ASSERT_TRUE(r.exited) << "crashed";
-        EXPECT_NE(r.status, 0);
-        const std::vector<std::string> lines = linesOf(r.err);
-        ASSERT_EQ(lines.size(), 1u) << r.err;
-        EXPECT_NE(lines[0].find(c.cause), std::string::npos) << lines[0];
+        tqtest::expectRefusal(run(c.args), c.cause);
         // Refused before any frame was written.
         EXPECT_TRUE(!fs::exists(o) || fs::is_empty(o));
         fs::remove_all(o);
     }
-    EXPECT_TRUE(sameImage(readDepthImage(good), numbered(5, 3, 40)));
+    EXPECT_TRUE(sameImage(readDepthImage(good), distinctPixels(5, 3, 40)));
 }
 
 TEST_F(Tqdepth, NeverOverwritesItsInputs) {
-    const DepthImage image = numbered(5, 3, 70);
+    const DepthImage image = distinctPixels(5, 3, 70);
     const std::string a = input("a.png", image, ImageFormat::Png);
     fs::create_directories(dir / "other");
     const std::string twin = dir / "other/a.png";
@@ -325,7 +270,7 @@ TEST_F(Tqdepth, RunsOverRealCameraFrames) {
     ASSERT_EQ(r.status, 0) << r.err;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(sameImage(readDepthImage(out(name)), mirrored(readDepthImage(sequence + name))));
+        EXPECT_TRUE(sameImage(readDepthImage(out(name)), mirroredImage(readDepthImage(sequence + name))));
         EXPECT_TRUE(fs::exists(out("preview/" + fs::path(name).stem().string() + ".png")));
     }
     // The first frame holds 939..2857 mm; the colour range lies inside it.

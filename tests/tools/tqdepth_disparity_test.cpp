@@ -6,12 +6,13 @@
 #include "reference/disparity_reference.h"
 #include "run_tool.h"
 #include "scratch_dir.h"
+#include "support/disparity_frames.h"
+#include "tool_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,35 +20,19 @@ namespace tqdepth {
 namespace {
 
 namespace fs = std::filesystem;
+using tqtest::stereoParam;
 using tqtest::ToolRun;
 
-TQDisparityParam streamParam(float baseline, double fx, uint8_t bitSize, uint8_t packMode) {
-    TQDisparityParam p{};
-    p.baseline = baseline;
-    p.fx = fx;
-    p.bitSize = bitSize;
-    p.unit = 1.0f;
-    p.packMode = packMode;
-    p.isDualCamera = 1;
-    return p;
-}
-
-class TqdepthDisparity : public ::testing::Test {
+class TqdepthDisparity : public tqtest::ToolTest {
 protected:
-    void SetUp() override { fs::create_directories(dir.path() / "in"); }
+    using ToolTest::input;
 
+    // Writes the bytes of an image file as in/name and returns its path.
     std::string input(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = dir / ("in/" + name);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        tqtest::writeBytes(path, bytes);
         return path;
     }
-
-    ToolRun run(const std::vector<std::string>& args) { return tqtest::runTool(args, dir.path().string()); }
-
-    std::string out(const std::string& name) const { return dir / ("out/" + name); }
-
-    tqtest::ScratchDir dir;
 };
 
 // The codes, as a 16-bit greyscale PNG of width x 1.
@@ -58,11 +43,11 @@ std::vector<uint8_t> codeRow(const std::vector<uint16_t>& codes) {
 TEST_F(TqdepthDisparity, ConvertsTheWorkedExample) {
     const std::string in = input("disparity.png", codeRow({160, 0, 320, 4095}));
     const ToolRun r = run({"run", "DisparityTransform", "--baseline", "50", "--fx", "500", "--bit-size", "12",
-                           "--pack-mode", "2", in, "-o", dir / "out"});
+                           "--pack-mode", "2", in, "-o", out()});
     ASSERT_TRUE(r.exited);
     ASSERT_EQ(r.status, 0) << r.err;
     const DepthImage depth = readDepthImage(out("disparity.png"));
-    const TQDisparityParam p = streamParam(50.0f, 500.0, 12, 2);
+    const TQDisparityParam p = stereoParam(50.0f, 500.0, 12, 2);
     const tqref::DepthSetting setting{65535, 0, 1.0f, 0.0f};  // the filter's values until configured
     ASSERT_EQ(depth.pixels.size(), 4u);
     EXPECT_EQ(depth.pixels[0], 2500);
@@ -78,18 +63,18 @@ TEST_F(TqdepthDisparity, StreamOptionsReachTheConversion) {
         TQDisparityParam param;
         tqref::DepthSetting setting;
     };
-    TQDisparityParam offsets = streamParam(55.0f, 640.5, 10, 1);
+    TQDisparityParam offsets = stereoParam(55.0f, 640.5, 10, 1);
     offsets.minDisparity = 3.5f;
     offsets.dispOffset = 1.25f;
     offsets.unit = 0.5f;
     offsets.invalidDisp = 100;
-    TQDisparityParam mono = streamParam(40.0f, 500.0, 12, 4);
+    TQDisparityParam mono = stereoParam(40.0f, 500.0, 12, 4);
     mono.isDualCamera = 0;
     mono.zpd = 400.0;
     const Case cases[] = {
         {"search offset from the frame metadata",
          {"--baseline", "50", "--fx", "500", "--bit-size", "12", "--metadata-offset", "10"},
-         streamParam(50.0f, 500.0, 12, 2),
+         stereoParam(50.0f, 500.0, 12, 2),
          {65535, 0, 1.0f, 10.0f}},
         {"pack mode 1 with offsets and unit",
          {"--baseline", "55", "--fx", "640.5", "--bit-size", "10", "--pack-mode", "1", "--min-disparity", "3.5",
@@ -108,7 +93,7 @@ TEST_F(TqdepthDisparity, StreamOptionsReachTheConversion) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = {"run", "DisparityTransform"};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        args.insert(args.end(), {in, "-o", dir / "out"});
+        args.insert(args.end(), {in, "-o", out()});
         const ToolRun r = run(args);
         ASSERT_TRUE(r.exited);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -128,11 +113,11 @@ TEST_F(TqdepthDisparity, ConvertsEightBitDisparityMaps) {
     // Eight-bit codes keep their values: 40 is disparity 10 at 10 bits (d = code / 4).
     const std::vector<uint8_t> codes = {40, 0, 200, 255};
     const std::string in = input("eight.png", tqtest::buildPng(4, 1, 8, 0, codes));
-    const ToolRun r = run(
-        {"run", "DisparityTransform", "--baseline", "50", "--fx", "500", "--bit-size", "10", in, "-o", dir / "out"});
+    const ToolRun r =
+        run({"run", "DisparityTransform", "--baseline", "50", "--fx", "500", "--bit-size", "10", in, "-o", out()});
     ASSERT_TRUE(r.exited);
     ASSERT_EQ(r.status, 0) << r.err;
-    const TQDisparityParam p = streamParam(50.0f, 500.0, 10, 2);
+    const TQDisparityParam p = stereoParam(50.0f, 500.0, 10, 2);
     std::vector<uint16_t> expected;
     for (uint8_t code : codes) expected.push_back(tqref::stereoDepth(code, p, {}, false));
     EXPECT_EQ(expected[0], 2500);
@@ -152,7 +137,7 @@ TEST_F(TqdepthDisparity, ConvertsRecordedDisparity) {
     }
     // Quarter-pixel codes (disparity x 4): 10 bits in pack mode 2 read them as code / 4.
     const ToolRun r = run({"run", "DisparityTransform", "--baseline", "160", "--fx", "935", "--bit-size", "10",
-                           "--pack-mode", "2", "--set", "max_depth=20000", recorded, "-o", dir / "out"});
+                           "--pack-mode", "2", "--set", "max_depth=20000", recorded, "-o", out()});
     ASSERT_TRUE(r.exited);
     ASSERT_EQ(r.status, 0) << r.err;
     const DepthImage codes = readDepthImage(recorded, nullptr, SampleKind::DisparityCodes);
@@ -165,7 +150,7 @@ TEST_F(TqdepthDisparity, ConvertsRecordedDisparity) {
     const DepthImage depth = readDepthImage(out("cones_disp2_left_gt_x4.png"));
     ASSERT_EQ(depth.width, 450);
     ASSERT_EQ(depth.height, 375);
-    const TQDisparityParam p = streamParam(160.0f, 935.0, 10, 2);
+    const TQDisparityParam p = stereoParam(160.0f, 935.0, 10, 2);
     // Setting max_depth hands the filter the host's whole configuration: min_depth 100 and unit 1 with it.
     const tqref::DepthSetting setting{20000, 100, 1.0f, 0.0f};
     size_t valid = 0;
@@ -189,12 +174,14 @@ TEST_F(TqdepthDisparity, RefusesIncompleteOrBadStreamOptions) {
         {"no baseline", {"--fx", "500", "--mono"}, "--baseline"},
         {"bit size above 16", {"--baseline", "50", "--fx", "500", "--bit-size", "17"}, "--bit-size"},
         {"pack mode not a number", {"--baseline", "50", "--fx", "500", "--pack-mode", "two"}, "--pack-mode"},
+        {"bit size after a space", {"--baseline", "50", "--fx", "500", "--bit-size", " 8"}, "--bit-size"},
+        {"offset after a space", {"--baseline", "50", "--fx", "500", "--metadata-offset", " -3"}, "--metadata-offset"},
         {"baseline not a number", {"--baseline", "fifty", "--fx", "500"}, "--baseline"},
         {"offset without a value", {"--baseline", "50", "--fx", "500", "--metadata-offset"}, "--metadata-offset"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args = {"run", "DisparityTransform", in, "-o", dir / "out"};
+        std::vector<std::string> args = {"run", "DisparityTransform", in, "-o", out()};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ToolRun r = run(args);
         ASSERT_TRUE(r.exited);

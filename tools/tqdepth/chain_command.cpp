@@ -10,14 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tqdepth {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -80,22 +77,14 @@ int runChain(const ChainOptions& options, std::ostream& out) {
         out << chain.schema();
         return 0;
     }
-    const std::vector<FramePlan> plans = planFrames(options.inputs, options.frames, options.preview);
-    refuseOverwritingInputs(plans, options.outputDir, options.preview);
+    const std::vector<FramePlan> plans = planFrames(options.frames);
+    refuseOverwritingInputs(plans, options.frames);
     chain.apply(options.settings);
 
-    const fs::path outDir(options.outputDir);
-    const fs::path previewDir = outDir / "preview";
-    makeDirectory(outDir);
-    if (options.preview) {
-        makeDirectory(previewDir);
-    }
+    makeOutputDirectories(options.frames);
     const std::string title = chainTitle(options);
     out << "chain of " << title << "\n";
-    if (options.inputs.empty()) {
-        out << "no inputs: generating " << options.frames << " synthetic frames of "
-            << sizeText(options.width, options.height) << "\n";
-    }
+    announceSyntheticFrames(options.frames, out);
 
     FilterTimings timings;
     DepthFrameMaker frames;
@@ -104,8 +93,8 @@ int runChain(const ChainOptions& options, std::ostream& out) {
     std::vector<FilterTotal> totals;
     for (size_t i = 0; i < plans.size(); ++i) {
         const FramePlan& plan = plans[i];
-        const DepthImage input = loadFrame(plan, options.width, options.height, static_cast<int>(i));
-        if (options.preview && i == 0) {
+        const DepthImage input = loadFrame(plan, options.frames, static_cast<int>(i));
+        if (options.frames.preview && i == 0) {
             range = choosePreviewRange(input, plan.name, out);
         }
         FramePtr frame = frames.make(input, i);
@@ -130,20 +119,13 @@ int runChain(const ChainOptions& options, std::ostream& out) {
             throw std::runtime_error("the chain gave no usable depth for " + plan.name + ": " + e.what());
         }
 
-        writeDepthImage((outDir / plan.name).string(), output, plan.format);
-        if (options.preview) {
-            writeRgbPng((previewDir / plan.previewName).string(),
-                        sideBySide(colourise(input, range), colourise(output, range)));
-        }
+        writeResult(plan, options.frames, input, output, range);
 
         const double ms = std::chrono::duration<double, std::milli>(stop - start).count();
         totalMs += ms;
         addTimes(totals, times);
-        out << plan.name << "  " << sizeText(input.width, input.height);
-        if (output.width != input.width || output.height != input.height) {
-            out << " -> " << sizeText(output.width, output.height);
-        }
-        out << "  total " << milliseconds(ms) << "  " << timesText(times);
+        out << plan.name << "  " << sizesText(input, output) << "  total " << milliseconds(ms) << "  "
+            << timesText(times);
         // A chain whose filters returned nothing hands back a copy of its input; say so plainly.
         if (output.pixels == input.pixels && output.width == input.width) {
             out << "  (output = input)";
@@ -162,10 +144,7 @@ int runChain(const ChainOptions& options, std::ostream& out) {
         }
         out << "\n";
     }
-    out << "outputs written to " << outDir.string() << "/\n";
-    if (options.preview) {
-        out << "previews (input | output) written to " << previewDir.string() << "/\n";
-    }
+    announceOutputs(options.frames, out);
     return 0;
 }
 

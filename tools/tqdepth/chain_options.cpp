@@ -1,8 +1,5 @@
 #include "chain_options.h"
 
-#include "command_line.h"
-#include "synthetic.h"
-
 #include <tequra/types.h>
 
 #include <cstdio>
@@ -12,7 +9,6 @@ namespace tqdepth {
 
 namespace {
 
-constexpr int kMaxFrames = 100000;
 // Sensor types a device chain can serve; 0 is the host's "unknown sensor".
 constexpr int kFirstSensor = TQ_SENSOR_IR;
 constexpr int kLastSensor = TQ_SENSOR_IR_FLOOD;
@@ -28,31 +24,14 @@ bool parseHex16(std::string text, uint16_t* value) {
     return true;
 }
 
-Setting parseKeySetting(const std::string& text) {
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos || eq == 0) {
-        throw UsageError("--set expects KEY=VALUE with a key of the chain's schema (e.g. FrameMirror#255=1), got '" +
-                         text + "'");
-    }
-    Setting setting;
-    setting.name = text.substr(0, eq);
-    setting.text = text.substr(eq + 1);
-    if (!parseNumber(setting.text, &setting.value)) {
-        throw UsageError("--set " + text + ": '" + setting.text + "' is not a number");
-    }
-    return setting;
-}
-
 void parseChain(int argc, const char* const* argv, ChainOptions& options) {
     bool deviceGiven = false;
     bool sensorGiven = false;
-    bool framesGiven = false;
-    bool sizeGiven = false;
     bool onlyInputs = false;  // after "--" every argument is an input, even one starting with '-'
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (onlyInputs || arg.empty() || arg[0] != '-') {
-            options.inputs.push_back(arg);
+            options.frames.inputs.push_back(arg);
         } else if (arg == "--") {
             onlyInputs = true;
         } else if (arg == "--device") {
@@ -77,31 +56,9 @@ void parseChain(int argc, const char* const* argv, ChainOptions& options) {
         } else if (arg == "--schema") {
             options.schemaOnly = true;
         } else if (arg == "--set") {
-            options.settings.push_back(parseKeySetting(optionValue(argc, argv, &i)));
-        } else if (arg == "-o" || arg == "--output") {
-            if (!options.outputDir.empty()) {
-                throw UsageError("-o given more than once");
-            }
-            options.outputDir = optionValue(argc, argv, &i);
-            if (options.outputDir.empty()) {
-                throw UsageError("-o needs a directory");
-            }
-        } else if (arg == "--preview") {
-            options.preview = true;
-        } else if (arg == "--frames") {
-            const std::string text = optionValue(argc, argv, &i);
-            if (!parseCount(text, kMaxFrames, &options.frames)) {
-                throw UsageError("--frames expects a whole number from 1 to " + std::to_string(kMaxFrames) + ", got '" +
-                                 text + "'");
-            }
-            framesGiven = true;
-        } else if (arg == "--size") {
-            const std::string text = optionValue(argc, argv, &i);
-            if (!parseFrameSize(text, &options.width, &options.height)) {
-                throw UsageError("--size expects WIDTHxHEIGHT (for example 640x480), got '" + text + "'");
-            }
-            sizeGiven = true;
-        } else {
+            options.settings.push_back(parseSetting(
+                optionValue(argc, argv, &i), "KEY=VALUE with a key of the chain's schema (e.g. FrameMirror#255=1)"));
+        } else if (!parseFrameOption(argc, argv, &i, options.frames)) {
             throw UsageError("unknown option '" + arg + "'");
         }
     }
@@ -111,18 +68,14 @@ void parseChain(int argc, const char* const* argv, ChainOptions& options) {
     if (options.schemaOnly) {
         // The schema text is fixed when the chain is built, so settings would not show in it; and
         // nothing is processed.
-        if (!options.settings.empty() || !options.inputs.empty() || !options.outputDir.empty() || options.preview ||
-            framesGiven || sizeGiven) {
+        const FrameOptions& frames = options.frames;
+        if (!options.settings.empty() || !frames.inputs.empty() || !frames.outputDir.empty() || frames.preview ||
+            frames.shapeGiven) {
             throw UsageError("--schema only prints the chain's schema; it takes no --set, inputs or output options");
         }
         return;
     }
-    if (options.outputDir.empty()) {
-        throw UsageError("chain needs an output directory: -o OUTDIR");
-    }
-    if (!options.inputs.empty() && (framesGiven || sizeGiven)) {
-        throw UsageError("--frames and --size shape the synthetic sequence and cannot be used with input files");
-    }
+    checkFrameOptions(options.frames, "chain");
 }
 
 }  // namespace
@@ -138,18 +91,9 @@ bool isChainCommand(int argc, const char* const* argv) {
 ChainOptions parseChainOptions(int argc, const char* const* argv) {
     ChainOptions options;
     options.sensor = TQ_SENSOR_DEPTH;
-    options.frames = kSyntheticFrames;
-    options.width = kSyntheticWidth;
-    options.height = kSyntheticHeight;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") {
-            break;  // what follows is file names, never a request for help
-        }
-        if (arg == "--help" || arg == "-h") {
-            options.helpRequested = true;
-            return options;
-        }
+    if (asksForHelp(argc, argv, 2)) {
+        options.helpRequested = true;
+        return options;
     }
     if (std::string(argv[1]) == "devices") {
         if (argc > 2) {

@@ -2,7 +2,7 @@
 // `run`: anything not understood is a UsageError naming it.
 #pragma once
 
-#include "options.h"
+#include "command_line.h"
 
 #include <cstdint>
 #include <string>
@@ -26,13 +26,7 @@ struct ChainOptions {
     bool schemaOnly = false;  // --schema: print the chain's schema text and process nothing
     // Keys exactly as the chain's schema publishes them, e.g. "FrameMirror#255".
     std::vector<Setting> settings;
-    bool preview = false;
-    std::vector<std::string> inputs;
-    std::string outputDir;
-    // The synthetic sequence, used when there are no inputs.
-    int frames = 0;
-    int width = 0;
-    int height = 0;
+    FrameOptions frames;
 };
 
 // True when argv names one of the device commands.

@@ -1,6 +1,6 @@
 #include "disparity_stream.h"
 
-#include "options.h"
+#include "command_line.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,14 +13,6 @@ namespace {
 constexpr int kMaxBitSize = 16;
 constexpr int kMaxPackMode = 255;
 
-std::string valueOf(int argc, const char* const* argv, int* i) {
-    if (*i + 1 >= argc) {
-        throw UsageError(std::string(argv[*i]) + " needs a value");
-    }
-    ++*i;
-    return argv[*i];
-}
-
 double decimalValue(const std::string& option, const std::string& text) {
     double value = 0;
     if (!parseNumber(text, &value)) {
@@ -29,12 +21,13 @@ double decimalValue(const std::string& option, const std::string& text) {
     return value;
 }
 
-// A whole number from low to high, and nothing else.
+// A whole number from low to high, and nothing else: strtoll alone would also take leading white space.
 int64_t wholeValue(const std::string& option, const std::string& text, int64_t low, int64_t high) {
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || value < low || value > high) {
+    if (text.empty() || text.find_first_not_of("0123456789+-") != std::string::npos ||
+        end != text.c_str() + text.size() || errno == ERANGE || value < low || value > high) {
         throw UsageError(option + " expects a whole number from " + std::to_string(low) + " to " +
                          std::to_string(high) + ", got '" + text + "'");
     }
@@ -48,28 +41,29 @@ bool parseDisparityOption(int argc, const char* const* argv, int* i, DisparitySt
     if (option == "--dual-camera" || option == "--mono") {
         stream.dualCamera = option == "--dual-camera";
     } else if (option == "--baseline") {
-        stream.baseline = decimalValue(option, valueOf(argc, argv, i));
+        stream.baseline = decimalValue(option, optionValue(argc, argv, i));
         stream.baselineGiven = true;
     } else if (option == "--fx") {
-        stream.fx = decimalValue(option, valueOf(argc, argv, i));
+        stream.fx = decimalValue(option, optionValue(argc, argv, i));
         stream.fxGiven = true;
     } else if (option == "--bit-size") {
-        stream.bitSize = static_cast<int>(wholeValue(option, valueOf(argc, argv, i), 1, kMaxBitSize));
+        stream.bitSize = static_cast<int>(wholeValue(option, optionValue(argc, argv, i), 1, kMaxBitSize));
     } else if (option == "--pack-mode") {
-        stream.packMode = static_cast<int>(wholeValue(option, valueOf(argc, argv, i), 0, kMaxPackMode));
+        stream.packMode = static_cast<int>(wholeValue(option, optionValue(argc, argv, i), 0, kMaxPackMode));
     } else if (option == "--unit") {
-        stream.unit = decimalValue(option, valueOf(argc, argv, i));
+        stream.unit = decimalValue(option, optionValue(argc, argv, i));
     } else if (option == "--disp-offset") {
-        stream.dispOffset = decimalValue(option, valueOf(argc, argv, i));
+        stream.dispOffset = decimalValue(option, optionValue(argc, argv, i));
     } else if (option == "--min-disparity") {
-        stream.minDisparity = decimalValue(option, valueOf(argc, argv, i));
+        stream.minDisparity = decimalValue(option, optionValue(argc, argv, i));
     } else if (option == "--invalid-disp") {
-        stream.invalidDisp = static_cast<int>(wholeValue(
-            option, valueOf(argc, argv, i), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        stream.invalidDisp =
+            static_cast<int>(wholeValue(option, optionValue(argc, argv, i), std::numeric_limits<int32_t>::min(),
+                                        std::numeric_limits<int32_t>::max()));
     } else if (option == "--zpd") {
-        stream.zpd = decimalValue(option, valueOf(argc, argv, i));
+        stream.zpd = decimalValue(option, optionValue(argc, argv, i));
     } else if (option == "--metadata-offset") {
-        stream.metadataOffset = wholeValue(option, valueOf(argc, argv, i), std::numeric_limits<int64_t>::min(),
+        stream.metadataOffset = wholeValue(option, optionValue(argc, argv, i), std::numeric_limits<int64_t>::min(),
                                            std::numeric_limits<int64_t>::max());
     } else {
         return false;

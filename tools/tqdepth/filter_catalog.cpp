@@ -2,6 +2,8 @@
 
 #include "host_handles.h"
 
+#include <cstdio>
+
 namespace tqdepth {
 
 namespace {
@@ -60,6 +62,12 @@ std::vector<ConfigItem> configItems(tq_filter_t* filter) {
         items.push_back(std::move(item));
     }
     return items;
+}
+
+std::string configNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 const char* valueTypeName(TQFilterConfigValueType type) {

@@ -23,6 +23,9 @@ std::vector<std::string> registeredFilterNames();
 std::vector<std::string> loadedPluginPaths();
 std::vector<ConfigItem> configItems(tq_filter_t* filter);
 
+// A configuration value as the tool shows it to the user, e.g. "0.5" or "1e+06".
+std::string configNumber(double value);
+
 // "int", "float" or "boolean".
 const char* valueTypeName(TQFilterConfigValueType type);
 

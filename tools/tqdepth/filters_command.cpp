@@ -4,7 +4,6 @@
 #include "host_handles.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,12 +11,6 @@
 namespace tqdepth {
 
 namespace {
-
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 std::string padded(const std::string& text, size_t width) {
     return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
@@ -31,8 +24,8 @@ void printItems(std::ostream& out, const std::vector<ConfigItem>& items) {
     }
     std::vector<std::vector<std::string>> rows;
     for (const ConfigItem& item : items) {
-        rows.push_back({item.name, valueTypeName(item.type), number(item.min) + ".." + number(item.max),
-                        "step " + number(item.step), "default " + number(item.def)});
+        rows.push_back({item.name, valueTypeName(item.type), configNumber(item.min) + ".." + configNumber(item.max),
+                        "step " + configNumber(item.step), "default " + configNumber(item.def)});
     }
     std::vector<size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows) {

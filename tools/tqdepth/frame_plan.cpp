@@ -31,64 +31,8 @@ bool fileId(const std::string& path, FileId* id) {
     return true;
 }
 
-}  // namespace
-
-std::vector<FramePlan> planFrames(const std::vector<std::string>& inputs, int syntheticFrames, bool preview) {
-    std::vector<FramePlan> plans;
-    if (inputs.empty()) {
-        for (int i = 0; i < syntheticFrames; ++i) {
-            FramePlan plan;
-            plan.name = syntheticFrameName(i);
-            plan.previewName = previewNameFor(plan.name);
-            plans.push_back(plan);
-        }
-        return plans;
-    }
-    std::map<std::string, std::string> byName;
-    std::map<std::string, std::string> byPreviewName;
-    for (const std::string& input : inputs) {
-        FramePlan plan;
-        plan.source = input;
-        plan.name = fs::path(input).filename().string();
-        plan.previewName = previewNameFor(plan.name);
-        plan.format = probeDepthImage(input).format;
-        if (!byName.emplace(plan.name, input).second) {
-            throw std::runtime_error("inputs " + byName[plan.name] + " and " + input + " would both be written as " +
-                                     plan.name);
-        }
-        if (preview && !byPreviewName.emplace(plan.previewName, input).second) {
-            throw std::runtime_error("inputs " + byPreviewName[plan.previewName] + " and " + input +
-                                     " would both be previewed as preview/" + plan.previewName);
-        }
-        plans.push_back(plan);
-    }
-    return plans;
-}
-
-void refuseOverwritingInputs(const std::vector<FramePlan>& plans, const std::string& outputDir, bool preview) {
-    std::set<FileId> inputs;
-    for (const FramePlan& plan : plans) {
-        FileId id;
-        if (!plan.source.empty() && fileId(plan.source, &id)) {
-            inputs.insert(id);
-        }
-    }
-    if (inputs.empty()) {
-        return;
-    }
-    const fs::path outDir(outputDir);
-    for (const FramePlan& plan : plans) {
-        std::vector<fs::path> targets{outDir / plan.name};
-        if (preview) {
-            targets.push_back(outDir / "preview" / plan.previewName);
-        }
-        for (const fs::path& target : targets) {
-            FileId id;
-            if (fileId(target.string(), &id) && inputs.count(id) != 0) {
-                throw std::runtime_error("writing " + target.string() + " would overwrite an input; choose another -o");
-            }
-        }
-    }
+fs::path previewDirectory(const FrameOptions& frames) {
+    return fs::path(frames.outputDir) / "preview";
 }
 
 void makeDirectory(const fs::path& dir) {
@@ -100,8 +44,99 @@ void makeDirectory(const fs::path& dir) {
     }
 }
 
-DepthImage loadFrame(const FramePlan& plan, int width, int height, int index) {
-    return plan.source.empty() ? syntheticFrame(width, height, index) : readDepthImage(plan.source);
+}  // namespace
+
+std::vector<FramePlan> planFrames(const FrameOptions& frames, SampleKind kind) {
+    std::vector<FramePlan> plans;
+    if (frames.inputs.empty()) {
+        for (int i = 0; i < frames.count; ++i) {
+            FramePlan plan;
+            plan.name = syntheticFrameName(i);
+            plan.previewName = previewNameFor(plan.name);
+            plans.push_back(plan);
+        }
+        return plans;
+    }
+    std::map<std::string, std::string> byName;
+    std::map<std::string, std::string> byPreviewName;
+    for (const std::string& input : frames.inputs) {
+        FramePlan plan;
+        plan.source = input;
+        plan.name = fs::path(input).filename().string();
+        plan.previewName = previewNameFor(plan.name);
+        plan.format = probeDepthImage(input, kind).format;
+        // Two inputs of one name would silently overwrite each other's output.
+        if (!byName.emplace(plan.name, input).second) {
+            throw std::runtime_error("inputs " + byName[plan.name] + " and " + input + " would both be written as " +
+                                     plan.name);
+        }
+        if (frames.preview && !byPreviewName.emplace(plan.previewName, input).second) {
+            throw std::runtime_error("inputs " + byPreviewName[plan.previewName] + " and " + input +
+                                     " would both be previewed as preview/" + plan.previewName);
+        }
+        plans.push_back(plan);
+    }
+    return plans;
+}
+
+void refuseOverwritingInputs(const std::vector<FramePlan>& plans, const FrameOptions& frames) {
+    std::set<FileId> inputs;
+    for (const FramePlan& plan : plans) {
+        FileId id;
+        if (!plan.source.empty() && fileId(plan.source, &id)) {
+            inputs.insert(id);
+        }
+    }
+    if (inputs.empty()) {
+        return;
+    }
+    for (const FramePlan& plan : plans) {
+        std::vector<fs::path> targets{fs::path(frames.outputDir) / plan.name};
+        if (frames.preview) {
+            targets.push_back(previewDirectory(frames) / plan.previewName);
+        }
+        for (const fs::path& target : targets) {
+            FileId id;
+            if (fileId(target.string(), &id) && inputs.count(id) != 0) {
+                throw std::runtime_error("writing " + target.string() + " would overwrite an input; choose another -o");
+            }
+        }
+    }
+}
+
+void makeOutputDirectories(const FrameOptions& frames) {
+    makeDirectory(frames.outputDir);
+    if (frames.preview) {
+        makeDirectory(previewDirectory(frames));
+    }
+}
+
+void announceSyntheticFrames(const FrameOptions& frames, std::ostream& out) {
+    if (frames.inputs.empty()) {
+        out << "no inputs: generating " << frames.count << " synthetic frames of "
+            << sizeText(frames.width, frames.height) << "\n";
+    }
+}
+
+DepthImage loadFrame(const FramePlan& plan, const FrameOptions& frames, int index, SampleKind kind) {
+    return plan.source.empty() ? syntheticFrame(frames.width, frames.height, index)
+                               : readDepthImage(plan.source, nullptr, kind);
+}
+
+void writeResult(const FramePlan& plan, const FrameOptions& frames, const DepthImage& input, const DepthImage& output,
+                 DepthRange range) {
+    writeDepthImage((fs::path(frames.outputDir) / plan.name).string(), output, plan.format);
+    if (frames.preview) {
+        writeRgbPng((previewDirectory(frames) / plan.previewName).string(),
+                    sideBySide(colourise(input, range), colourise(output, range)));
+    }
+}
+
+void announceOutputs(const FrameOptions& frames, std::ostream& out) {
+    out << "outputs written to " << frames.outputDir << "/\n";
+    if (frames.preview) {
+        out << "previews (input | output) written to " << previewDirectory(frames).string() << "/\n";
+    }
 }
 
 DepthRange choosePreviewRange(const DepthImage& first, const std::string& name, std::ostream& out) {
@@ -119,6 +154,14 @@ DepthRange choosePreviewRange(const DepthImage& first, const std::string& name, 
 
 std::string sizeText(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::string sizesText(const DepthImage& input, const DepthImage& output) {
+    std::string text = sizeText(input.width, input.height);
+    if (output.width != input.width || output.height != input.height) {
+        text += " -> " + sizeText(output.width, output.height);
+    }
+    return text;
 }
 
 }  // namespace tqdepth

@@ -2,6 +2,7 @@
 // names, checked before anything is written, and the output directories.
 #pragma once
 
+#include "command_line.h"
 #include "image_io.h"
 #include "preview.h"
 
@@ -19,24 +20,39 @@ struct FramePlan {
     ImageFormat format = ImageFormat::Png;
 };
 
-// One plan per input, or syntheticFrames plans without inputs. Every input is probed first, so a bad
-// file at the end of a long list cannot leave a half-done output directory behind; two inputs that would
-// be written (or previewed) under one name are refused.
-std::vector<FramePlan> planFrames(const std::vector<std::string>& inputs, int syntheticFrames, bool preview);
+// One plan per input, or one per synthetic frame without inputs. Every input is probed as kind first,
+// so a bad file at the end of a long list cannot leave a half-done output directory behind; two inputs
+// that would be written (or previewed) under one name are refused.
+std::vector<FramePlan> planFrames(const FrameOptions& frames, SampleKind kind = SampleKind::Depth);
 
 // Writing into the directory the inputs come from must never replace an input with its own result.
-void refuseOverwritingInputs(const std::vector<FramePlan>& plans, const std::string& outputDir, bool preview);
+void refuseOverwritingInputs(const std::vector<FramePlan>& plans, const FrameOptions& frames);
 
-// Creates dir and its parents; a std::runtime_error when it cannot be made a directory.
-void makeDirectory(const std::filesystem::path& dir);
+// Creates the output directory, and its preview directory when previews are asked for, with their
+// parents; a std::runtime_error when one cannot be made a directory.
+void makeOutputDirectories(const FrameOptions& frames);
 
-// The plan's input image: the file, or synthetic frame index of width x height.
-DepthImage loadFrame(const FramePlan& plan, int width, int height, int index);
+// Says on out that a run without inputs generates the synthetic sequence; nothing when it has inputs.
+void announceSyntheticFrames(const FrameOptions& frames, std::ostream& out);
+
+// The plan's input image: the file read as kind, or synthetic frame index of the options' size.
+DepthImage loadFrame(const FramePlan& plan, const FrameOptions& frames, int index, SampleKind kind = SampleKind::Depth);
+
+// Writes output under the plan's name and format and, when previews are asked for, input and output
+// side by side in range under its preview name.
+void writeResult(const FramePlan& plan, const FrameOptions& frames, const DepthImage& input, const DepthImage& output,
+                 DepthRange range);
+
+// Tells on out where the outputs (and previews) went.
+void announceOutputs(const FrameOptions& frames, std::ostream& out);
 
 // The colour range of the previews of a whole run, chosen from its first frame and announced on out.
 DepthRange choosePreviewRange(const DepthImage& first, const std::string& name, std::ostream& out);
 
 // "640x480".
 std::string sizeText(int width, int height);
+
+// The input's size, and " -> " the output's when the filters changed it.
+std::string sizesText(const DepthImage& input, const DepthImage& output);
 
 }  // namespace tqdepth

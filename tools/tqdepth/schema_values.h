@@ -2,7 +2,7 @@
 // configures the chain: every line keeps its published current value unless a setting names its key.
 #pragma once
 
-#include "options.h"
+#include "command_line.h"
 
 #include <string>
 #include <vector>
