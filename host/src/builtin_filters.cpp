@@ -158,7 +158,8 @@ private:
         const size_t bytes = pixel_bytes(frame);
         const uint32_t w = frame.width();
         const uint32_t h = frame.height();
-        Ref<Frame> out = make_frame_like(frame, false);
+        // Every transform writes every byte of the output, so it starts without a copy or a zero fill.
+        Ref<Frame> out = make_frame_like(frame, FrameData::ForOverwrite);
         if (bytes == 1) {
             apply<1>(kind_, degrees_, frame.data(), out->data(), w, h);
         } else {

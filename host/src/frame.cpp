@@ -28,6 +28,12 @@ void Frame::allocate(uint32_t size) {
     data_size_ = size;
 }
 
+void Frame::allocate_for_overwrite(uint32_t size) {
+    FrameBuffer fresh = FrameBuffer::for_overwrite(size);
+    buffer_.swap(fresh);
+    data_size_ = size;
+}
+
 void Frame::update_data(const uint8_t* data, uint32_t size) {
     if (size == 0) {
         data_size_ = 0;
@@ -129,11 +135,24 @@ Ref<Frame> make_frameset() {
     return frameset;
 }
 
-Ref<Frame> make_frame_like(const Frame& source, bool copy_data) {
-    auto frame = Ref<Frame>::adopt(new Frame(source));
-    if (!copy_data) frame->allocate(source.data_size());
-    if (copy_data && source.is_frameset()) {
-        for (Ref<Frame>& child : frame->children) child = make_frame_like(*child, true);
+Ref<Frame> make_frame_like(const Frame& source, FrameData data) {
+    auto frame = Ref<Frame>::adopt(new Frame);
+    frame->copy_info_from(source);
+    frame->own_width = source.own_width;
+    frame->own_height = source.own_height;
+    frame->stride = source.stride;
+    frame->children = source.children;
+    switch (data) {
+        case FrameData::Copy:
+            frame->update_data(source.data(), source.data_size());
+            for (Ref<Frame>& child : frame->children) child = make_frame_like(*child, FrameData::Copy);
+            break;
+        case FrameData::Zeroed:
+            frame->allocate(source.data_size());
+            break;
+        case FrameData::ForOverwrite:
+            frame->allocate_for_overwrite(source.data_size());
+            break;
     }
     return frame;
 }

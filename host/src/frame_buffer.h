@@ -14,6 +14,8 @@ public:
     FrameBuffer() = default;
     // size bytes, all zero.
     static FrameBuffer zeroed(size_t size);
+    // size bytes with unspecified content, for a caller that overwrites all of them.
+    static FrameBuffer for_overwrite(size_t size) { return acquire(size); }
     // A copy of size bytes from data.
     static FrameBuffer copy_of(const uint8_t* data, size_t size);
 

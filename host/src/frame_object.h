@@ -52,6 +52,8 @@ public:
     uint32_t data_size() const { return data_size_; }
     // A zeroed buffer of size bytes.
     void allocate(uint32_t size);
+    // A buffer of size bytes the caller overwrites completely; its content starts unspecified.
+    void allocate_for_overwrite(uint32_t size);
     // Replaces the data with size bytes from data, which may lie inside this frame's own buffer.
     void update_data(const uint8_t* data, uint32_t size);
     // Everything but the data, its size and the buffer geometry, as tq_frame_copy_info promises.
@@ -78,9 +80,15 @@ Ref<Frame> make_frame(TQFrameType type, TQFormat format, uint32_t data_size);
 // A zeroed video frame; stride 0 means the packed row size of the format.
 Ref<Frame> make_video_frame(TQFrameType type, TQFormat format, uint32_t width, uint32_t height, uint32_t stride);
 Ref<Frame> make_frameset();
-// A frame like the source with its data copied or zeroed; a frameset holds the source's frames, or
-// copies of them.
-Ref<Frame> make_frame_like(const Frame& source, bool copy_data);
+// What a frame made like another starts with as data.
+enum class FrameData { Copy, Zeroed, ForOverwrite };
+
+// A frame like the source with its data copied, zeroed, or left for the caller to overwrite; a frameset
+// holds the source's frames, or copies of them.
+Ref<Frame> make_frame_like(const Frame& source, FrameData data);
+inline Ref<Frame> make_frame_like(const Frame& source, bool copy_data) {
+    return make_frame_like(source, copy_data ? FrameData::Copy : FrameData::Zeroed);
+}
 
 // Argument checks shared by the frame exports.
 Frame& frame_arg(const tq_frame_t* frame, const char* args = "frame");
