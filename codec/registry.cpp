@@ -5,8 +5,11 @@ TQ_PLUGIN_BEGIN(tqplugin)
 
 const std::vector<FilterRegistration>& registeredFilters() {
     static const std::vector<FilterRegistration> table = {
-        {"LarchDecompress", nullptr},     {"FrameUnpacker", nullptr},      {"FirPixelOffsetFix", nullptr},
-        {"ConfidenceEstimator", nullptr}, {"AlderFrameUnpacker", nullptr},
+        {"LarchDecompress", nullptr},
+        {"FrameUnpacker", nullptr},
+        {"FirPixelOffsetFix", nullptr},
+        {"ConfidenceEstimator", nullptr},
+        {"AlderFrameUnpacker", nullptr},
     };
     return table;
 }
