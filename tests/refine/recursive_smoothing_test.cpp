@@ -76,6 +76,9 @@ TEST(RecursiveSmoothing, BandThresholdsFollowThePixelRuleForEveryRound) {
         {"table entries above 32767", {65535, 40000, 0}, 11, 1, 2, 1, 1},
         {"shift beyond 16 bits", kBandTable, 40, 1, 2, 1, 1},
         {"more bands than compares", manyBands, 4, 2, 3, 1, 1},
+        {"eight bands, out of order", {30, 5, 60, 12, 90, 20, 45, 70}, 8, 2, 2, 1, 1},
+        {"nine bands", {30, 5, 60, 12, 90, 20, 45, 70, 8}, 8, 1, 3, 1, 1},
+        {"shift 0", {40, 80, 120}, 0, 1, 2, 1, 1},
     };
     for (const Size& size : kSizes) {
         for (const Setting& s : settings) {
