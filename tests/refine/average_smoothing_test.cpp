@@ -1,6 +1,6 @@
 // depth_api_average_filter against its loops written out plainly, at sizes that are and are not multiples
-// of the vector width, with and without a band table, on synthetic and recorded depth; the worked values
-// of the design as literal expectations; refused arguments.
+// of the vector width, with and without a band table, on synthetic and recorded depth; known worked values
+// as literal expectations; refused arguments.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The band table and the working disparity step the spatial filters derive from frame facts: the
-// design's worked values, the depth shift of each depth unit, the refusals, and saturation.
+// The band table and the working disparity step the spatial filters derive from frame facts: known
+// worked values, the depth shift of each depth unit, the refusals, and saturation.
 #include <gtest/gtest.h>
 
 #include <cmath>

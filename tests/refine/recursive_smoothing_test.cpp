@@ -1,6 +1,6 @@
 // The recursive smoothing kernels against their pixel rule written out plainly, at sizes that are and
 // are not multiples of the vector width and of the eight rows walked together, on synthetic and recorded
-// depth; the worked values of the design as literal expectations; refused arguments.
+// depth; known worked values as literal expectations; refused arguments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
