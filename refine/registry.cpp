@@ -2,6 +2,8 @@
 #include "common/filter_factory.h"
 #include "refine/filters/disparity_transform.h"
 #include "refine/filters/hardware_d2d_correction_filter.h"
+#include "refine/filters/lut_noise_removal_filter.h"
+#include "refine/filters/noise_removal_filter.h"
 #include "refine/filters/openni_disparity_transform.h"
 #include "refine/filters/spatial_advanced_filter.h"
 #include "refine/filters/spatial_fast_filter.h"
@@ -14,7 +16,7 @@ const std::vector<FilterRegistration>& registeredFilters() {
     static const std::vector<FilterRegistration> table = {
         {"DisparityTransform", &makeFilter<refine::DisparityTransform>},
         {"HoleFillingFilter", nullptr},
-        {"NoiseRemovalFilter", nullptr},
+        {"NoiseRemovalFilter", &makeFilter<refine::NoiseRemovalFilter>},
         {"SpatialAdvancedFilter", &makeFilter<refine::SpatialAdvancedFilter>},
         {"TemporalFilter", &makeFilter<refine::TemporalFilter>},
         {"DepthResize", nullptr},
@@ -24,7 +26,7 @@ const std::vector<FilterRegistration>& registeredFilters() {
         {"SpatialFastFilter", &makeFilter<refine::SpatialFastFilter>},
         {"SpatialModerateFilter", &makeFilter<refine::SpatialModerateFilter>},
         {"FalsePositiveFilter", nullptr},
-        {"LutNoiseRemovalFilter", nullptr},
+        {"LutNoiseRemovalFilter", &makeFilter<refine::LutNoiseRemovalFilter>},
         {"MgcNoiseRemovalFilter", nullptr},
         {"DispOutliersFilter", nullptr},
     };

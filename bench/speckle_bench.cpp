@@ -1,0 +1,189 @@
+// Speckle removal through librefine's exports on a recorded 640x480 depth frame (millimetres; synthetic
+// depth when the recording is absent) and on that frame stretched to 1280x800: the full-resolution search
+// (Softfilter_new), the anchor search that depth_api_softfilter picks for these sizes, and OpenCV's
+// filterSpeckles with the same limits when it is available. Every iteration restores the frame first,
+// untimed, since the search changes it in place; BM_SpeckleFrameCopy times a copy of the frame's bytes,
+// the baseline every kernel is read against.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "refine/kernels/speckle.h"
+#include "support/plugin_library.h"
+
+#ifdef TQ_BENCH_DEPTH_FRAME
+#include <png.h>
+
+#include <cstdio>
+#endif
+
+#ifdef TQ_BENCH_OPENCV_SPECKLES
+#include <opencv2/calib3d.hpp>
+#include <opencv2/core.hpp>
+#endif
+
+namespace tqbench {
+namespace {
+
+const tqtest::PluginLibrary& refineLibrary() {
+    static const tqtest::PluginLibrary lib("librefine.so");
+    return lib;
+}
+
+#define TQ_EXPORTED(name) (refineLibrary().symbol<decltype(&name)>(#name))
+
+// Limits of a 640x480 depth stream in millimetres: regions of up to 480 pixels (120 anchors) whose
+// neighbours step by at most 32 mm.
+constexpr int kMaxSpeckle = 480;
+constexpr unsigned kMaxDiff = 32;
+
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint16_t> pixels;
+};
+
+#ifdef TQ_BENCH_DEPTH_FRAME
+// A 16-bit greyscale PNG, or nothing.
+Frame readPng(const char* path) {
+    Frame frame;
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return frame;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_png(png, info, PNG_TRANSFORM_SWAP_ENDIAN, nullptr);
+        if (png_get_bit_depth(png, info) == 16 && png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY) {
+            frame.width = static_cast<int>(png_get_image_width(png, info));
+            frame.height = static_cast<int>(png_get_image_height(png, info));
+            frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
+            png_bytepp rows = png_get_rows(png, info);
+            for (int y = 0; y < frame.height; ++y) {
+                std::memcpy(&frame.pixels[static_cast<size_t>(y) * frame.width], rows[y], frame.width * 2u);
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return frame;
+}
+#endif
+
+const Frame& recordedFrame() {
+    static const Frame frame = [] {
+#ifdef TQ_BENCH_DEPTH_FRAME
+        Frame f = readPng(TQ_BENCH_DEPTH_FRAME);
+        if (f.width == 640 && f.height == 480) return f;
+#endif
+        return Frame{640, 480, syntheticDepth(640, 480, 3)};
+    }();
+    return frame;
+}
+
+// The recorded frame at width x height, nearest neighbour.
+Frame frameOf(int width, int height) {
+    const Frame& source = recordedFrame();
+    if (width == source.width && height == source.height) return source;
+    Frame frame{width, height, std::vector<uint16_t>(static_cast<size_t>(width) * height)};
+    for (int y = 0; y < height; ++y) {
+        const int sy = static_cast<int>(static_cast<int64_t>(y) * source.height / height);
+        for (int x = 0; x < width; ++x) {
+            const int sx = static_cast<int>(static_cast<int64_t>(x) * source.width / width);
+            frame.pixels[static_cast<size_t>(y) * width + x] =
+                source.pixels[static_cast<size_t>(sy) * source.width + sx];
+        }
+    }
+    return frame;
+}
+
+void BM_SpeckleFrameCopy(benchmark::State& state) {
+    const Frame frame = frameOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<uint16_t> work(frame.pixels.size());
+    for (auto _ : state) {
+        std::memcpy(work.data(), frame.pixels.data(), frame.pixels.size() * sizeof(uint16_t));
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    reportFrames(state, frame.width, frame.height);
+}
+BENCHMARK(BM_SpeckleFrameCopy)->Args({640, 480})->Args({1280, 800})->Unit(benchmark::kMicrosecond);
+
+// Every pixel searched, one limit.
+void BM_SpeckleFullSearch(benchmark::State& state) {
+    const auto kernel = TQ_EXPORTED(Softfilter_new);
+    if (kernel == nullptr) {
+        state.SkipWithError("librefine.so or Softfilter_new not found");
+        return;
+    }
+    const Frame frame = frameOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<uint16_t> work(frame.pixels.size());
+    std::vector<uint8_t> buffer(9 * frame.pixels.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(work.data(), frame.pixels.data(), frame.pixels.size() * sizeof(uint16_t));
+        state.ResumeTiming();
+        kernel(buffer.data(), work.data(), frame.width, frame.height, kMaxDiff, kMaxSpeckle, 0);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    reportFrames(state, frame.width, frame.height);
+}
+BENCHMARK(BM_SpeckleFullSearch)->Args({640, 480})->Args({1280, 800})->Unit(benchmark::kMicrosecond);
+
+// The anchor search depth_api_softfilter picks for 640- and 1280-wide frames, with the same limit (a
+// quarter of it in anchors) and threshold; arguments: width, height, band table (0 or 1).
+void BM_SpecklePyramidSearch(benchmark::State& state) {
+    const auto kernel = TQ_EXPORTED(depth_api_softfilter);
+    if (kernel == nullptr) {
+        state.SkipWithError("librefine.so or depth_api_softfilter not found");
+        return;
+    }
+    const Frame frame = frameOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    // Depth steps of a stereo stream in millimetres by band of 512 mm.
+    const uint16_t bands[7] = {6, 25, 56, 100, 156, 225, 306};
+    const bool banded = state.range(2) != 0;
+    std::vector<uint16_t> work(frame.pixels.size());
+    std::vector<uint8_t> buffer(9 * frame.pixels.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(work.data(), frame.pixels.data(), frame.pixels.size() * sizeof(uint16_t));
+        state.ResumeTiming();
+        kernel(buffer.data(), work.data(), nullptr, frame.width, frame.height, banded ? bands : nullptr, 9,
+               banded ? 7 : 0, kMaxDiff, kMaxSpeckle, 4, 4, 0, 1);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    reportFrames(state, frame.width, frame.height);
+}
+BENCHMARK(BM_SpecklePyramidSearch)
+    ->Args({640, 480, 0})
+    ->Args({1280, 800, 0})
+    ->Args({1280, 800, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+#ifdef TQ_BENCH_OPENCV_SPECKLES
+// OpenCV's speckle filter on the same frame (as signed 16-bit, which holds these depths) with the same
+// limits and a work buffer kept across calls, on one thread.
+void BM_OpenCVFilterSpeckles(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const Frame frame = frameOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<uint16_t> work(frame.pixels.size());
+    cv::Mat image(frame.height, frame.width, CV_16SC1, work.data());
+    cv::Mat buffer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(work.data(), frame.pixels.data(), frame.pixels.size() * sizeof(uint16_t));
+        state.ResumeTiming();
+        cv::filterSpeckles(image, 0, kMaxSpeckle, kMaxDiff, buffer);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    reportFrames(state, frame.width, frame.height);
+}
+BENCHMARK(BM_OpenCVFilterSpeckles)->Args({640, 480})->Args({1280, 800})->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace
+}  // namespace tqbench
