@@ -86,6 +86,31 @@ FramePtr DepthFrameMaker::make(const DepthImage& image, uint64_t index) {
     return frame;
 }
 
+FramePtr makeRawFrame(int format, int width, int height, const std::vector<uint8_t>& data, uint64_t index) {
+    const auto tqFormat = static_cast<TQFormat>(format);
+    const auto w = static_cast<uint32_t>(width);
+    const auto h = static_cast<uint32_t>(height);
+    ProfilePtr profile(hostCall("tq_create_video_stream_profile", [&](tq_error** e) {
+        return tq_create_video_stream_profile(TQ_FRAME_DEPTH, tqFormat, w, h, kFramesPerSecond, e);
+    }));
+    FramePtr frame(hostCall("tq_create_frame_from_stream_profile",
+                            [&](tq_error** e) { return tq_create_frame_from_stream_profile(profile.get(), e); }));
+    tq_frame_t* f = frame.get();
+    hostCall("tq_depth_frame_set_value_scale", [f](tq_error** e) { tq_depth_frame_set_value_scale(f, 1.0f, e); });
+    hostCall("tq_video_frame_set_pixel_type",
+             [f](tq_error** e) { tq_video_frame_set_pixel_type(f, TQ_PIXEL_TYPE_TOF_DEPTH, e); });
+    hostCall("tq_frame_set_index", [f, index](tq_error** e) { tq_frame_set_index(f, index, e); });
+    hostCall("tq_frame_set_timestamp_us",
+             [f, index](tq_error** e) { tq_frame_set_timestamp_us(f, index * (1000000 / kFramesPerSecond), e); });
+    if (data.size() > UINT32_MAX) {
+        throw std::runtime_error("a raw frame of " + std::to_string(data.size()) + " bytes is larger than a frame holds");
+    }
+    hostCall("tq_frame_update_data", [&](tq_error** e) {
+        tq_frame_update_data(f, data.data(), static_cast<uint32_t>(data.size()), e);
+    });
+    return frame;
+}
+
 DepthImage depthImageOf(const tq_frame_t* output) {
     FramePtr held;  // the depth frame taken from a frameset is a reference of our own
     const tq_frame_t* frame = output;

@@ -8,6 +8,7 @@
 #include "image_io.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace tqdepth {
 
@@ -27,6 +28,11 @@ private:
     int width_ = 0;
     int height_ = 0;
 };
+
+// A raw device frame: type depth, the given host format and size, with data as the camera delivered it
+// (which need not be width x height values). Plain depth facts: no disparity parameters, one millimetre
+// per unit.
+FramePtr makeRawFrame(int format, int width, int height, const std::vector<uint8_t>& data, uint64_t index);
 
 // The depth image inside a filter's output: the frame itself or the depth frame of a frameset. An
 // output that is not 16-bit depth, or whose buffer does not match its size, is refused with a

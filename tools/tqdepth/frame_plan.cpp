@@ -1,5 +1,6 @@
 #include "frame_plan.h"
 
+#include "image_file.h"
 #include "synthetic.h"
 
 #include <sys/stat.h>
@@ -73,6 +74,25 @@ std::vector<FramePlan> planFrames(const FrameOptions& frames, SampleKind kind) {
         if (frames.preview && !byPreviewName.emplace(plan.previewName, input).second) {
             throw std::runtime_error("inputs " + byPreviewName[plan.previewName] + " and " + input +
                                      " would both be previewed as preview/" + plan.previewName);
+        }
+        plans.push_back(plan);
+    }
+    return plans;
+}
+
+std::vector<FramePlan> planRawFrames(const FrameOptions& frames) {
+    std::vector<FramePlan> plans;
+    std::map<std::string, std::string> byName;
+    for (const std::string& input : frames.inputs) {
+        openForReading(input);  // a missing or unreadable file is refused now, not halfway through the run
+        FramePlan plan;
+        plan.source = input;
+        plan.name = previewNameFor(fs::path(input).filename().string());
+        plan.previewName = plan.name;
+        plan.format = ImageFormat::Png;
+        if (!byName.emplace(plan.name, input).second) {
+            throw std::runtime_error("inputs " + byName[plan.name] + " and " + input + " would both be written as " +
+                                     plan.name);
         }
         plans.push_back(plan);
     }

@@ -25,6 +25,10 @@ struct FramePlan {
 // that would be written (or previewed) under one name are refused.
 std::vector<FramePlan> planFrames(const FrameOptions& frames, SampleKind kind = SampleKind::Depth);
 
+// One plan per raw frame file, written as a PNG named after the file ("frame.raw" -> "frame.png").
+// Files that cannot be read, or two that would be written under one name, are refused before anything runs.
+std::vector<FramePlan> planRawFrames(const FrameOptions& frames);
+
 // Writing into the directory the inputs come from must never replace an input with its own result.
 void refuseOverwritingInputs(const std::vector<FramePlan>& plans, const FrameOptions& frames);
 

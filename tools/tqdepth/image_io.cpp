@@ -66,6 +66,30 @@ DepthImage readDepthImage(const std::string& path, ImageFormat* format, SampleKi
     return detected == ImageFormat::Png ? readPng(file.get(), path, kind) : readPgm(file.get(), path);
 }
 
+std::vector<uint8_t> readRawFile(const std::string& path, uint64_t maxBytes) {
+    InputFile file = openForReading(path);
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) {
+        failImage(path, "cannot find the size of the file");
+    }
+    const long size = std::ftell(file.get());
+    std::rewind(file.get());
+    if (size < 0) {
+        failImage(path, "cannot find the size of the file");
+    }
+    if (size == 0) {
+        failImage(path, "empty file");
+    }
+    if (static_cast<uint64_t>(size) > maxBytes) {
+        failImage(path, "raw frame of " + std::to_string(size) + " bytes is larger than " + std::to_string(maxBytes) +
+                            " bytes");
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+        failImage(path, "cannot read the file");
+    }
+    return bytes;
+}
+
 void writeDepthImage(const std::string& path, const DepthImage& image, ImageFormat format) {
     checkImageShape(path, image.width, image.height, image.pixels.size(), 1);
     if (format == ImageFormat::Png) {

@@ -53,6 +53,10 @@ enum class SampleKind { Depth, DisparityCodes };
 ImageInfo probeDepthImage(const std::string& path, SampleKind kind = SampleKind::Depth);
 DepthImage readDepthImage(const std::string& path, ImageFormat* format = nullptr, SampleKind kind = SampleKind::Depth);
 
+// The whole content of a raw frame file, as a camera delivered it. An empty file, or one larger than
+// maxBytes, is refused with an ImageError before it is read.
+std::vector<uint8_t> readRawFile(const std::string& path, uint64_t maxBytes);
+
 // PNG: 16-bit greyscale. PGM: P5 with maxval 65535, big-endian samples. A failed write leaves no
 // partial file behind and keeps an earlier file of that name.
 void writeDepthImage(const std::string& path, const DepthImage& image, ImageFormat format);

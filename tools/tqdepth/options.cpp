@@ -1,11 +1,77 @@
 #include "options.h"
 
+#include "image_io.h"
+
+#include <cstdint>
+#include <string>
+
 namespace tqdepth {
 
 namespace {
 
+// Format codes of the host, by the names users know them by.
+struct FormatName {
+    const char* name;
+    int code;
+};
+constexpr FormatName kRawFormatNames[] = {
+    {"y12-packed", 3}, {"rle", 5},   {"y10", 10}, {"y11", 11},        {"y12", 12},
+    {"rle14", 21},     {"y14", 24},  {"y10-16", 28}, {"y12-variant", 29},
+};
+constexpr int kLargestFormatCode = 255;
+
+int parseRawFormat(const std::string& text) {
+    for (const FormatName& f : kRawFormatNames) {
+        if (text == f.name) {
+            return f.code;
+        }
+    }
+    double value = 0;
+    if (!parseNumber(text, &value) || value != static_cast<int>(value) || value < 0 || value > kLargestFormatCode) {
+        throw UsageError("--format takes a format code 0.." + std::to_string(kLargestFormatCode) +
+                         " or a name (y10, y11, y12, y12-packed, y12-variant, y14, rle, rle14, y10-16), got '" +
+                         text + "'");
+    }
+    return static_cast<int>(value);
+}
+
+int parseRawSide(const std::string& option, const std::string& text) {
+    int value = 0;
+    if (!parseCount(text, kMaxImageSide, &value)) {
+        throw UsageError(option + " takes a whole number of pixels 1.." + std::to_string(kMaxImageSide) + ", got '" +
+                         text + "'");
+    }
+    return value;
+}
+
+// --format, --width and --height come together, and only with raw input files.
+void checkRawFrames(const Options& options, bool formatGiven, bool widthGiven, bool heightGiven) {
+    if (!formatGiven && !widthGiven && !heightGiven) {
+        return;
+    }
+    if (!formatGiven || !widthGiven || !heightGiven) {
+        throw UsageError("raw frames need all of --format, --width and --height");
+    }
+    if (options.frames.inputs.empty()) {
+        throw UsageError("--format needs raw input files; there is no synthetic raw sequence");
+    }
+    if (options.frames.preview) {
+        throw UsageError("--preview needs depth images as inputs, not raw frames");
+    }
+    if (options.disparity.enabled) {
+        throw UsageError("raw frames cannot be frames of a disparity stream as well");
+    }
+    if (int64_t{options.raw.width} * options.raw.height > kMaxImagePixels) {
+        throw UsageError("raw frames of " + std::to_string(options.raw.width) + "x" +
+                         std::to_string(options.raw.height) + " pixels are larger than the tool takes");
+    }
+}
+
 void parseRun(int argc, const char* const* argv, int first, Options& options) {
     bool onlyInputs = false;  // after "--" every argument is an input, even one starting with '-'
+    bool formatGiven = false;
+    bool widthGiven = false;
+    bool heightGiven = false;
     for (int i = first; i < argc; ++i) {
         const std::string arg = argv[i];
         if (onlyInputs || arg.empty() || arg[0] != '-') {
@@ -18,6 +84,15 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
             onlyInputs = true;
         } else if (arg == "--set") {
             options.settings.push_back(parseSetting(optionValue(argc, argv, &i), "NAME=VALUE"));
+        } else if (arg == "--format") {
+            options.raw.format = parseRawFormat(optionValue(argc, argv, &i));
+            formatGiven = true;
+        } else if (arg == "--width") {
+            options.raw.width = parseRawSide(arg, optionValue(argc, argv, &i));
+            widthGiven = true;
+        } else if (arg == "--height") {
+            options.raw.height = parseRawSide(arg, optionValue(argc, argv, &i));
+            heightGiven = true;
         } else if (!parseFrameOption(argc, argv, &i, options.frames) &&
                    !parseDisparityOption(argc, argv, &i, options.disparity)) {
             throw UsageError("unknown option '" + arg + "'");
@@ -28,6 +103,8 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
     }
     checkFrameOptions(options.frames, "run");
     checkDisparityStream(options.disparity);
+    checkRawFrames(options, formatGiven, widthGiven, heightGiven);
+    options.raw.enabled = formatGiven;
 }
 
 }  // namespace
@@ -69,6 +146,10 @@ const char* usageText() {
            "      under the input's name and format. Inputs are 16-bit single-channel depth images\n"
            "      in millimetres (PNG, or binary PGM with maxval above 255); 0 marks invalid pixels.\n"
            "      Without inputs, a synthetic sequence synth_0000.png... is generated.\n"
+           "  tqdepth run FILTER --format F --width W --height H [--set NAME=VALUE]... FILE... -o OUTDIR\n"
+           "      Run the filter over raw device frames (for example FrameUnpacker): each FILE is the data\n"
+           "      of one W x H frame of format F, and each result is written to OUTDIR as a 16-bit PNG\n"
+           "      named after the file.\n"
            "\n"
            "options of run:\n"
            "  -o, --output DIR   output directory, created when missing (required)\n"
@@ -76,6 +157,9 @@ const char* usageText() {
            "  --preview          also write DIR/preview/<name>.png: input and output side by side\n"
            "  --frames N         length of the synthetic sequence (default 30)\n"
            "  --size WxH         frame size of the synthetic sequence (default 640x480)\n"
+           "  --format F         raw frames of host format code F, or y10, y11, y12, y12-packed,\n"
+           "                     y12-variant, y14, rle, rle14, y10-16\n"
+           "  --width W, --height H  size of the raw frames\n"
            "  --                 every later argument is an input file\n"
            "  -h, --help         show this text\n";
 }

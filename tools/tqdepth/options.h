@@ -12,6 +12,15 @@ namespace tqdepth {
 
 enum class Command { Usage, Filters, Run };
 
+// Raw device frames instead of depth images: each input file is the data of one frame of this format
+// (a host TQFormat code) and size, as a camera delivers it.
+struct RawFrameOptions {
+    bool enabled = false;
+    int format = 0;
+    int width = 0;
+    int height = 0;
+};
+
 struct Options {
     Command command = Command::Usage;
     bool helpRequested = false;  // --help asked for the usage text; otherwise it stands in for an error
@@ -20,6 +29,7 @@ struct Options {
     FrameOptions frames;
     // Frames of a disparity-based stream instead of plain depth.
     DisparityStream disparity;
+    RawFrameOptions raw;
 };
 
 // argv[0] is the program name.

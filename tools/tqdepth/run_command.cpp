@@ -80,9 +80,77 @@ void applySettings(tq_filter_t* filter, const std::string& filterName, const std
     }
 }
 
+// The filter's output for one frame; the filter's error, or no frame, ends the run naming the frame.
+DepthImage processFrame(tq_filter_t* filter, const Options& options, const tq_frame_t* frame,
+                        const std::string& frameName, double* ms) {
+    tq_error* error = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    FramePtr result(tq_filter_process(filter, frame, &error));
+    const auto stop = std::chrono::steady_clock::now();
+    *ms = std::chrono::duration<double, std::milli>(stop - start).count();
+    if (error != nullptr) {
+        const std::string message = tq_error_get_message(error);
+        tq_delete_error(error);
+        throw std::runtime_error(options.filter + " failed on " + frameName + ": " + message);
+    }
+    if (!result) {
+        throw std::runtime_error(options.filter + " returned no frame for " + frameName);
+    }
+    try {
+        return depthImageOf(result.get());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(options.filter + " gave no usable depth for " + frameName + ": " + e.what());
+    }
+}
+
+std::string timeText(double ms) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%9.3f ms", ms);
+    return line;
+}
+
+void reportMean(const Options& options, size_t frames, double totalMs, std::ostream& out) {
+    char mean[64];
+    std::snprintf(mean, sizeof mean, "%.3f", totalMs / static_cast<double>(frames));
+    out << options.filter << ": " << frames << " frames, mean " << mean << " ms per filter call\n";
+    announceOutputs(options.frames, out);
+}
+
+// Raw frame files through the filter, one frame each; the results are 16-bit depth images.
+int runRawFrames(const Options& options, std::ostream& out) {
+    const std::vector<FramePlan> plans = planRawFrames(options.frames);
+    refuseOverwritingInputs(plans, options.frames);
+    FilterPtr filter = createFilter(options.filter);
+    applySettings(filter.get(), options.filter, options.settings);
+    makeOutputDirectories(options.frames);
+
+    // A raw frame never needs more than four bytes per pixel, whatever its format.
+    constexpr uint64_t kMaxRawBytesPerPixel = 4;
+    const uint64_t maxBytes = uint64_t(options.raw.width) * options.raw.height * kMaxRawBytesPerPixel;
+    DepthImage shape;  // the raw frame's size, for the report line
+    shape.width = options.raw.width;
+    shape.height = options.raw.height;
+    double totalMs = 0;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const FramePlan& plan = plans[i];
+        const std::vector<uint8_t> data = readRawFile(plan.source, maxBytes);
+        FramePtr frame = makeRawFrame(options.raw.format, options.raw.width, options.raw.height, data, i);
+        double ms = 0;
+        const DepthImage output = processFrame(filter.get(), options, frame.get(), plan.name, &ms);
+        writeResult(plan, options.frames, shape, output, DepthRange{});
+        totalMs += ms;
+        out << plan.name << "  " << sizesText(shape, output) << "  " << timeText(ms) << "\n";
+    }
+    reportMean(options, plans.size(), totalMs, out);
+    return 0;
+}
+
 }  // namespace
 
 int runFilter(const Options& options, std::ostream& out) {
+    if (options.raw.enabled) {
+        return runRawFrames(options, out);
+    }
     const SampleKind kind = sampleKind(options);
     const std::vector<FramePlan> plans = planFrames(options.frames, kind);
     refuseOverwritingInputs(plans, options.frames);
@@ -102,39 +170,13 @@ int runFilter(const Options& options, std::ostream& out) {
             range = choosePreviewRange(input, plan.name, out);
         }
         FramePtr frame = frames.make(input, i);
-
-        tq_error* error = nullptr;
-        const auto start = std::chrono::steady_clock::now();
-        FramePtr result(tq_filter_process(filter.get(), frame.get(), &error));
-        const auto stop = std::chrono::steady_clock::now();
-        if (error != nullptr) {
-            const std::string message = tq_error_get_message(error);
-            tq_delete_error(error);
-            throw std::runtime_error(options.filter + " failed on " + plan.name + ": " + message);
-        }
-        if (!result) {
-            throw std::runtime_error(options.filter + " returned no frame for " + plan.name);
-        }
-        DepthImage output;
-        try {
-            output = depthImageOf(result.get());
-        } catch (const std::exception& e) {
-            throw std::runtime_error(options.filter + " gave no usable depth for " + plan.name + ": " + e.what());
-        }
-
+        double ms = 0;
+        const DepthImage output = processFrame(filter.get(), options, frame.get(), plan.name, &ms);
         writeResult(plan, options.frames, input, output, range);
-
-        const double ms = std::chrono::duration<double, std::milli>(stop - start).count();
         totalMs += ms;
-        char line[64];
-        std::snprintf(line, sizeof line, "%9.3f ms", ms);
-        out << plan.name << "  " << sizesText(input, output) << "  " << line << "\n";
+        out << plan.name << "  " << sizesText(input, output) << "  " << timeText(ms) << "\n";
     }
-
-    char mean[64];
-    std::snprintf(mean, sizeof mean, "%.3f", totalMs / static_cast<double>(plans.size()));
-    out << options.filter << ": " << plans.size() << " frames, mean " << mean << " ms per filter call\n";
-    announceOutputs(options.frames, out);
+    reportMean(options, plans.size(), totalMs, out);
     return 0;
 }
 
