@@ -56,11 +56,31 @@ struct Exports {
     CreateErrorFn createError;
 };
 
+// A C++ class a plug-in exports whole: every symbol of the class may be exported (which constructor and
+// destructor variants and static members appear is the compiler's choice), and the ones a caller needs
+// must be.
+struct ExportedClass {
+    std::string space;
+    std::string name;
+    std::set<std::string> required;
+
+    bool owns(const std::string& symbol) const {
+        const std::string mangled = std::to_string(space.size()) + space + std::to_string(name.size()) + name;
+        for (const char* prefix : {"_ZN", "_ZNK", "_ZTVN", "_ZTIN", "_ZTSN"}) {
+            if (symbol.rfind(prefix + mangled, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 struct PluginCase {
     const char* file;
     const char* commit;
     std::vector<std::string> names;
     std::set<std::string> extraExports;
+    std::vector<ExportedClass> classes;
 };
 
 const std::vector<PluginCase>& plugins() {
@@ -73,11 +93,36 @@ const std::vector<PluginCase>& plugins() {
           "MgcNoiseRemovalFilter", "DispOutliersFilter"},
          {"depth_api_temporal_filter", "depth_api_spatial_filter_origin", "depth_api_spatial_filter_origin_lut",
           "depth_api_spatial_filter_origin_lut2", "depth_api_spatial_filter_origin_lut3", "depth_api_spatial_filter",
-          "fast_abs", "depth_api_average_filter", "depth_api_medianSmooth3x3", "depth_api_medianSmooth5x5"}},
+          "fast_abs", "depth_api_average_filter", "depth_api_medianSmooth3x3", "depth_api_medianSmooth5x5",
+          "depth_api_softfilter", "Softfilter_new", "downSample", "upSample_new", "softfilterOpt",
+          "Depth_MaxSpeckleSize_1280x960", "Depth_MaxSpeckleSize_640x480", "Depth_MaxSpeckleSize_320x240",
+          "Depth_MaxSpeckleSize_160x120", "Depth_MaxDiff"},
+         {}},
         {"libcodecfilter.so",
          "b9a35f4",
          {"LarchDecompress", "FrameUnpacker", "FirPixelOffsetFix", "ConfidenceEstimator", "AlderFrameUnpacker"},
-         {}},
+         {},
+         // The exported classes: what a caller that builds one, drives it and deletes it links against.
+         {{"codec", "LarchDepthCorrection",
+           {"_ZN5codec20LarchDepthCorrectionC1Ev", "_ZN5codec20LarchDepthCorrectionD1Ev",
+            "_ZN5codec20LarchDepthCorrectionD0Ev", "_ZTVN5codec20LarchDepthCorrectionE",
+            "_ZTIN5codec20LarchDepthCorrectionE",
+            "_ZN5codec20LarchDepthCorrection14filter_processEPK8tq_framePP8tq_error",
+            "_ZN5codec20LarchDepthCorrection18depth_dither_wvga2EPKtPtjji",
+            "_ZN5codec20LarchDepthCorrection12reset_filterEPP8tq_error"}},
+          {"codec", "CompressionFilter",
+           {"_ZN5codec17CompressionFilterC1Ev", "_ZN5codec17CompressionFilterD1Ev",
+            "_ZN5codec17CompressionFilterD0Ev", "_ZTVN5codec17CompressionFilterE", "_ZTIN5codec17CompressionFilterE",
+            "_ZN5codec17CompressionFilter14filter_processEPK8tq_framePP8tq_error",
+            "_ZN5codec17CompressionFilter16setupCompressionEiii8TQFormat",
+            "_ZN5codec17CompressionFilter14compressBufferEPKhiPhi"}},
+          {"codec", "DecompressionFilter",
+           {"_ZN5codec19DecompressionFilterC1Ev", "_ZN5codec19DecompressionFilterD1Ev",
+            "_ZN5codec19DecompressionFilterD0Ev", "_ZTVN5codec19DecompressionFilterE",
+            "_ZTIN5codec19DecompressionFilterE",
+            "_ZN5codec19DecompressionFilter14filter_processEPK8tq_framePP8tq_error",
+            "_ZN5codec19DecompressionFilter16setupCompressionEiii8TQFormat",
+            "_ZN5codec19DecompressionFilter16decompressBufferEPKhiPhi"}}}},
     };
     return cases;
 }
@@ -227,9 +272,24 @@ TEST(PluginExports, ExportExactlyTheirInterface) {
         const std::string path = std::string(TQ_PLUGIN_DIR) + "/" + plugin.file;
         std::set<std::string> expected = kPluginInterface;
         expected.insert(plugin.extraExports.begin(), plugin.extraExports.end());
-        const std::set<std::string> actual = dynamicSymbols(path);
-        ASSERT_FALSE(actual.empty()) << "nm could not read " << path;
+        const std::set<std::string> all = dynamicSymbols(path);
+        ASSERT_FALSE(all.empty()) << "nm could not read " << path;
+        std::set<std::string> actual;
+        for (const std::string& symbol : all) {
+            bool ofAClass = false;
+            for (const ExportedClass& exported : plugin.classes) {
+                ofAClass = ofAClass || exported.owns(symbol);
+            }
+            if (!ofAClass) {
+                actual.insert(symbol);
+            }
+        }
         EXPECT_EQ(actual, expected);
+        for (const ExportedClass& exported : plugin.classes) {
+            for (const std::string& symbol : exported.required) {
+                EXPECT_EQ(all.count(symbol), 1u) << exported.name << " lacks " << symbol;
+            }
+        }
     }
 }
 

@@ -127,8 +127,27 @@ TEST(ChainProcessing, ACopyComesBackWhenNothingRan) {
     }
 }
 
-// The unpackers and the pixel-offset fix are not built yet: when their gate opens they run, yield
-// nothing, and the caller gets a copy of the input; when it stays shut the mirror behind them runs.
+// What the gated filter makes of the input on its own, as the chain must show it when the gate opens: its
+// frame with the mirror behind it applied, a copy of the input when it yields nothing, or its error.
+struct AloneOutcome {
+    std::vector<uint16_t> chainPixels;
+    std::string error;
+};
+
+AloneOutcome gatedFilterAlone(const char* name, const tq_frame_t* input) {
+    FilterPtr filter = createFilter(name);
+    EXPECT_TRUE(filter) << name;
+    ErrorSlot error;
+    FramePtr out(filter ? tq_filter_process(filter.get(), input, error.out()) : nullptr);
+    if (error) return {{}, error.message()};
+    if (!out) return {pixelsOf(input), ""};
+    std::vector<uint16_t> pixels = pixelsOf(out.get());
+    for (size_t row = 0; row + 3 <= pixels.size(); row += 3) std::swap(pixels[row], pixels[row + 2]);  // 3 wide
+    return {pixels, ""};
+}
+
+// When a gate opens the filter runs and the chain shows what it made; when it stays shut the mirror
+// behind it runs on the input.
 TEST(ChainProcessing, GatesFollowTheInputsFormatAndPixelType) {
     struct Case {
         const char* gated;
@@ -159,8 +178,18 @@ TEST(ChainProcessing, GatesFollowTheInputsFormatAndPixelType) {
         FramePtr input = makeFrame(TQ_FRAME_DEPTH, c.format, c.pixelType, 3, 2, kImage);
         ASSERT_TRUE(input);
         Outcome out = run(processor, input.get());
+        const AloneOutcome alone = c.gateOpens ? gatedFilterAlone(c.gated, input.get()) : AloneOutcome{kMirrored, ""};
+        if (!alone.error.empty()) {
+            // The run-length unpackers refuse a 3-pixel-wide frame; the refusal ends the walk.
+            EXPECT_FALSE(out.frame);
+            EXPECT_EQ(out.error, alone.error);
+            continue;
+        }
         ASSERT_TRUE(out.frame) << out.error;
-        EXPECT_EQ(pixelsOf(out.frame.get()), c.gateOpens ? pixelsOf(input.get()) : kMirrored);
+        EXPECT_EQ(pixelsOf(out.frame.get()), alone.chainPixels);
+        if (c.gateOpens && std::string(c.gated) != "LarchDecompress") {
+            EXPECT_NE(pixelsOf(out.frame.get()), kMirrored);
+        }
     }
 }
 
@@ -208,8 +237,9 @@ TEST(ChainProcessing, AFilterErrorEndsTheWalk) {
 }
 
 TEST(ChainProcessing, NothingFromAFilterDropsEarlierOutputAndReturnsACopy) {
+    // DispOutliersFilter is a row of librefine whose class is not built: it is created, and yields nothing.
     BasicFrameProcessor processor(nullptr,
-                                  {slot("FrameMirror", kOn), slot("NoiseRemovalFilter", kOn), slot("FrameFlip", kOn)});
+                                  {slot("FrameMirror", kOn), slot("DispOutliersFilter", kOn), slot("FrameFlip", kOn)});
     FramePtr input = makeImage();
     Outcome out = run(processor, input.get());
     ASSERT_TRUE(out.frame) << out.error;

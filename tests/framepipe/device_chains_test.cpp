@@ -194,8 +194,9 @@ TEST(DeviceChains, AnotherVendorsProductRegistersWithoutChains) {
     EXPECT_TRUE(beyondTheTypes);
 }
 
-// Raw frames: a chain that starts with an unpacker hands a packed frame to it (which yields nothing yet,
-// so the caller gets a copy); a chain without one hands it to the geometric filters, which refuse it.
+// Raw frames: a chain that starts with an unpacker hands a packed frame to it, and the 16-bit frame it
+// makes goes on through the chain's tail; a chain without one hands it to the geometric filters, which
+// refuse it.
 TEST(DeviceChains, ChainsWithAnUnpackerTakePackedFrames) {
     struct Case {
         const char* name;
@@ -221,10 +222,35 @@ TEST(DeviceChains, ChainsWithAnUnpackerTakePackedFrames) {
         EXPECT_EQ(static_cast<bool>(out), c.unpacks) << error.message();
         EXPECT_EQ(static_cast<bool>(error), !c.unpacks);
         if (out) {
-            EXPECT_NE(out.get(), packed.get());
-            EXPECT_EQ(pixelsOf(out.get()), pixelsOf(packed.get()));
+            // The frame's bytes 1, 8, 15, 22, 29, 36, 43, 50 read as one 10-bit stream, 3 x 2 pixels; the
+            // tails of some chains mirror them.
+            const std::vector<uint16_t> unpacked = {4, 128, 965, 541, 144, 691};
+            const std::vector<uint16_t> mirrored = {965, 128, 4, 691, 144, 541};
+            const std::vector<uint16_t> got = pixelsOf(out.get());
+            EXPECT_TRUE(got == unpacked || got == mirrored) << ::testing::PrintToString(got);
         }
     }
+}
+
+// Publishes every value of the chain as it stands, with the filters that read the stream profile a
+// device's frames carry (which the small test images have not) switched off: the noise filter and the
+// hardware depth correction.
+void switchProfileReadersOff(FrameProcessorHandle* processor) {
+    std::vector<std::string> values;
+    for (const std::string& line : schemaLines(processor)) {
+        size_t at = 0;
+        for (int field = 0; field < 5; ++field) at = line.find(',', at) + 1;  // the sixth field: the value
+        std::string value = line.substr(at, line.find(',', at) - at);
+        value.erase(0, value.find_first_not_of(' '));
+        const bool off = line.rfind("NoiseRemovalFilter#255,", 0) == 0 ||
+                         line.rfind("HardwareD2DCorrectionFilter#255,", 0) == 0;
+        values.push_back(off ? "0" : value);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& value : values) argv.push_back(value.c_str());
+    ErrorSlot error;
+    tq_frame_processor_update_config(processor, static_cast<uint8_t>(argv.size()), argv.data(), &error);
+    EXPECT_FALSE(error) << error.message();
 }
 
 TEST(DeviceChains, DepthChainsHandBackACopyWhileTheirFirstFiltersAreNotBuilt) {
@@ -232,13 +258,19 @@ TEST(DeviceChains, DepthChainsHandBackACopyWhileTheirFirstFiltersAreNotBuilt) {
         SCOPED_TRACE(pid);
         ContextPtr context = registerDevice(kMakerVid, pid);
         ProcessorPtr processor = processorFor(context, TQ_SENSOR_DEPTH);
+        switchProfileReadersOff(processor.get());
         FramePtr depth = makeImage(TQ_FORMAT_Y16, TQ_PIXEL_TYPE_D2D_DEPTH);
         ErrorSlot error;
         FramePtr out(tq_frame_processor_process_frame(processor.get(), depth.get(), &error));
         ASSERT_TRUE(out) << error.message();
         EXPECT_FALSE(error);
         EXPECT_NE(out.get(), depth.get());
-        EXPECT_EQ(pixelsOf(out.get()), kImage);
+        // Spruce's depth chain starts with the pixel-offset fix, which drops the two low bits of each value.
+        std::vector<uint16_t> expected = kImage;
+        if (pid == 0x0670) {
+            for (uint16_t& v : expected) v = static_cast<uint16_t>(v >> 2);
+        }
+        EXPECT_EQ(pixelsOf(out.get()), expected);
     }
 }
 
@@ -391,6 +423,7 @@ TEST(FrameProcessorExports, AlignmentSettingsReachOnlyDepthProcessorsAndAreNoErr
                                                    &error);
         tq_frame_processor_set_pre_process_param(processor.get(), param, &error);
         EXPECT_FALSE(error) << error.message();
+        switchProfileReadersOff(processor.get());
         FramePtr frame = makeImage();
         FramePtr out(tq_frame_processor_process_frame(processor.get(), frame.get(), &error));
         EXPECT_TRUE(out) << error.message();

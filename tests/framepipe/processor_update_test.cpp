@@ -155,20 +155,22 @@ TEST_F(ProcessorUpdate, MissingValuesEndTheUpdateWithAnError) {
     }
 }
 
-// A depth chain publishes the enable switches of filters whose classes are not built; switching one on
-// makes the chain stop there and hand back a copy of its input.
-TEST(DepthChainUpdate, SwitchingOnAFilterThatYieldsNothingDropsTheChainsWork) {
+// The Maple depth chain publishes its noise filter's items and enable switch ahead of the geometric tail,
+// the filter created switched off; switched on, it runs before the tail. The frame carries a depth stream
+// profile, as a device's frames do; configured for 640 x 576, the filter scales its limit to nothing on
+// 3 x 2 and falls back on its default of 480 pixels, so the image, one smooth region, is removed whole.
+TEST(DepthChainUpdate, SwitchingOnTheNoiseFilterMakesItRun) {
     ContextPtr context = registerDevice(kMakerVid, kMaple);
     ProcessorPtr processor = processorFor(context, TQ_SENSOR_DEPTH);
-    ASSERT_EQ(schemaLines(processor.get())[0], enableSwitchLine("NoiseRemovalFilter", false));
+    ASSERT_EQ(schemaLines(processor.get())[2], enableSwitchLine("NoiseRemovalFilter", false));
     struct Case {
         const char* name;
         std::vector<const char*> values;
         std::vector<uint16_t> expected;
     };
     const Case cases[] = {
-        {"noise filter off", {"0", "1", "0", "90"}, kMirroredRotated90},
-        {"noise filter on", {"1", "1", "0", "90"}, kImage},
+        {"noise filter off", {"50", "10", "0", "1", "0", "90"}, kMirroredRotated90},
+        {"noise filter on", {"50", "10", "1", "1", "0", "90"}, std::vector<uint16_t>(kImage.size(), 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +178,8 @@ TEST(DepthChainUpdate, SwitchingOnAFilterThatYieldsNothingDropsTheChainsWork) {
         ErrorSlot error;
         tq_frame_processor_update_config(processor.get(), static_cast<uint8_t>(values.size()), values.data(), &error);
         EXPECT_FALSE(error) << error.message();
-        FramePtr depth = makeImage();
+        FramePtr depth = makeDepthFrame(3, 2, kImage);
+        ASSERT_TRUE(depth);
         FramePtr out(tq_frame_processor_process_frame(processor.get(), depth.get(), &error));
         ASSERT_TRUE(out) << error.message();
         EXPECT_EQ(pixelsOf(out.get()), c.expected);

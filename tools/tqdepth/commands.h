@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chain_options.h"
+#include "codec_options.h"
 #include "options.h"
 
 #include <ostream>
@@ -13,5 +14,6 @@ int listFilters(std::ostream& out);
 int runFilter(const Options& options, std::ostream& out);
 int listDevices(std::ostream& out);
 int runChain(const ChainOptions& options, std::ostream& out);
+int runCodec(const CodecOptions& options, std::ostream& out);
 
 }  // namespace tqdepth

@@ -24,10 +24,20 @@ void reportFailure(const std::string& message, const char* hint) {
 
 int main(int argc, char** argv) {
     try {
+        if (tqdepth::isCodecCommand(argc, argv)) {
+            const tqdepth::CodecOptions codec = tqdepth::parseCodecOptions(argc, argv);
+            if (codec.helpRequested) {
+                std::cout << tqdepth::usageText() << tqdepth::chainUsageText() << tqdepth::codecUsageText() << "\n"
+                          << tqdepth::disparityUsageText();
+                return 0;
+            }
+            return tqdepth::runCodec(codec, std::cout);
+        }
         if (tqdepth::isChainCommand(argc, argv)) {
             const tqdepth::ChainOptions chain = tqdepth::parseChainOptions(argc, argv);
             if (chain.helpRequested) {
-                std::cout << tqdepth::usageText() << tqdepth::chainUsageText() << "\n" << tqdepth::disparityUsageText();
+                std::cout << tqdepth::usageText() << tqdepth::chainUsageText() << tqdepth::codecUsageText() << "\n"
+                          << tqdepth::disparityUsageText();
                 return 0;
             }
             return chain.command == tqdepth::ChainCommand::Devices ? tqdepth::listDevices(std::cout)
@@ -37,7 +47,7 @@ int main(int argc, char** argv) {
         switch (options.command) {
             case tqdepth::Command::Usage:
                 (options.helpRequested ? std::cout : std::cerr)
-                    << tqdepth::usageText() << tqdepth::chainUsageText() << "\n"
+                    << tqdepth::usageText() << tqdepth::chainUsageText() << tqdepth::codecUsageText() << "\n"
                     << tqdepth::disparityUsageText();
                 return options.helpRequested ? 0 : 2;
             case tqdepth::Command::Filters:

@@ -1,0 +1,185 @@
+#include "codec/decompression_filter.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "codec/frame_info_carry.h"
+#include "codec/packet_codec.h"
+#include "codec/rvl_packet.h"
+#include "common/depth_flow.h"
+#include "common/errors.h"
+#include "common/frame.h"
+#include "tequra/frame.h"
+
+namespace codec {
+
+namespace {
+
+using tqplugin::hostFailed;
+using tqplugin::kProcessFunction;
+using tqplugin::reportError;
+
+constexpr const char* kClassName = "DecompressionFilter";
+
+// Source formats a packet's frame is rebuilt in: those the compression filter codes as they are (two
+// bytes per pixel) or at half the width (Y8). A packet naming any other format decodes to Y16.
+TQFormat outputFormatFor(uint16_t source) {
+    switch (source) {
+        case TQ_FORMAT_Y16:
+        case TQ_FORMAT_Y8:
+        case TQ_FORMAT_Z16_CONFIDENCE:
+        case TQ_FORMAT_Y10_16BIT:
+            return static_cast<TQFormat>(source);
+        default:
+            return TQ_FORMAT_Y16;
+    }
+}
+
+// Runs a step that may throw (building a codec allocates, and an unknown mode is an out-of-range lookup);
+// an exception becomes the filter's error and the step reports false.
+template <class Step>
+bool guarded(Step&& step, tq_error** error) {
+    try {
+        step();
+        return true;
+    } catch (const std::bad_alloc&) {
+        reportError(error, "out of memory", kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_MEMORY);
+    } catch (const std::exception& e) {
+        reportError(error, e.what(), kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_STD_EXCEPTION);
+    }
+    return false;
+}
+
+}  // namespace
+
+DecompressionFilter::DecompressionFilter()
+    : width(-1),
+      height(-1),
+      bytesPerPixel(-1),
+      compressionMode(0),
+      threshold(0),
+      codecFormat(TQ_FORMAT_UNKNOWN),
+      codecFrameBytes(0) {}
+
+DecompressionFilter::~DecompressionFilter() = default;
+
+const char* DecompressionFilter::get_filter_config_schema(tq_error**) {
+    return nullptr;
+}
+
+void DecompressionFilter::update_filter_config(size_t, const char**, tq_error**) {}
+
+void DecompressionFilter::reset_filter(tq_error**) {}
+
+void DecompressionFilter::setupCompression(int frameWidth, int frameHeight, int pixelBytes, TQFormat format) {
+    codec.reset();
+    PacketCodec made = makePacketCodec(compressionMode, threshold, frameWidth, frameHeight, pixelBytes, format);
+    codec = std::move(made.codec);
+    codecFormat = format;
+    codecFrameBytes = made.frameBytes;
+}
+
+int DecompressionFilter::decompressBuffer(const unsigned char* input, int inputBytes, unsigned char* output,
+                                          int outputBytes) {
+    return codec ? codec->decompressBuffer(input, inputBytes, output, outputBytes) : kCodecError;
+}
+
+tq_frame_t* DecompressionFilter::filter_process(const tq_frame_t* frame, tq_error** error) {
+    if (frame == nullptr) {
+        return nullptr;
+    }
+    tq_frame_add_ref(frame, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    tq::Frame input(frame);
+    const TQFormat format = tq_frame_get_format(frame, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    if (format != TQ_FORMAT_RVL) {
+        return tqplugin::passOnCopy(frame, error);
+    }
+    const uint8_t* data = tq_frame_get_data(frame, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    const uint32_t size = tq_frame_get_data_size(frame, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    if (size < packet::kHeaderBytes || data == nullptr) {
+        return nullptr;
+    }
+    const uint32_t magic = packet::read32(data + packet::kMagicOffset);
+    if (magic != packet::kMagic) {
+        std::printf("Frame with invalid magic number: %d \n", static_cast<int>(magic));
+        return tqplugin::passOnCopy(frame, error);
+    }
+    const int mode = packet::read16(data + packet::kAlgorithmOffset) != packet::kAlgorithmRvl ? 1 : 0;
+    const int packetBpp = packet::read16(data + packet::kBytesPerPixelOffset);
+    const int packetThreshold = static_cast<int>(packet::read32(data + packet::kThresholdOffset));
+    const TQFormat sourceFormat = outputFormatFor(packet::read16(data + packet::kSourceFormatOffset));
+
+    const TQFrameType type = tq_frame_get_type(frame, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    const uint32_t frameWidth = tq_video_frame_get_width(frame, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    const uint32_t frameHeight = tq_video_frame_get_height(frame, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    if (frameWidth > packet::kMaxSide || frameHeight > packet::kMaxSide) {
+        std::printf("Decompression failed! frame size %ux%u cannot come from a packet\n", frameWidth, frameHeight);
+        return nullptr;
+    }
+    // Everything the codec is built from comes from the frame or its packet; a change in any of it
+    // builds a new one, so a packet is never decoded with another packet's codec.
+    if (!codec || static_cast<int>(frameWidth) != width || static_cast<int>(frameHeight) != height ||
+        mode != compressionMode || packetThreshold != threshold || packetBpp != bytesPerPixel ||
+        sourceFormat != codecFormat) {
+        width = static_cast<int>(frameWidth);
+        height = static_cast<int>(frameHeight);
+        compressionMode = mode;
+        threshold = packetThreshold;
+        bytesPerPixel = packetBpp;
+        if (!guarded([&] { setupCompression(width, height, bytesPerPixel, sourceFormat); }, error)) {
+            codec.reset();
+            return nullptr;
+        }
+    }
+
+    tq::Frame output(tq_create_video_frame(type, sourceFormat, frameWidth, frameHeight, 0, error));
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    uint8_t* target = tq_frame_get_data(output.handle(), error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    const uint32_t targetSize = tq_frame_get_data_size(output.handle(), error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    const int expected = static_cast<int>(codecFrameBytes);
+    if (targetSize != codecFrameBytes) {
+        std::printf("Decompression failed! uncompressedSize=%u, expectedSize=%d\n", targetSize, expected);
+        return nullptr;
+    }
+    const int decoded = decompressBuffer(data, static_cast<int>(size), target, static_cast<int>(targetSize));
+    if (decoded != expected) {
+        std::printf("Decompression failed! uncompressedSize=%d, expectedSize=%d\n", decoded, expected);
+        return nullptr;
+    }
+    if (!carryFrameInfo(frame, const_cast<tq_frame_t*>(output.handle()), error)) {
+        return nullptr;
+    }
+    return const_cast<tq_frame_t*>(output.release());
+}
+
+}  // namespace codec

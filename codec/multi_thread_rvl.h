@@ -1,0 +1,78 @@
+// MTRvlCompression and MTTCRvlCompression: a frame split into four horizontal bands, coded side by side
+// with RVL or TC-RVL on up to four threads (one per core, the caller's among them), behind the 256-byte
+// packet header that records the geometry and the size of every band.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "codec/compression.h"
+#include "codec/rvl_packet.h"
+
+namespace codec {
+
+class MTRvlCompression : public ICompression {
+public:
+    MTRvlCompression(int width, int height, int bytesPerPixel);
+
+    // A packet: header, then the four band streams back to back. kCodecError when the geometry does not
+    // fit the header's 16-bit fields, the input is smaller than the frame, or the output cannot hold the
+    // packet.
+    int compressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) override;
+    // The frame of a packet. kCodecError when the header's algorithm, width, height or bytes per pixel
+    // disagree with this codec, the band sizes run past the packet, a band stream is corrupt, or the
+    // output cannot hold the frame.
+    int decompressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) override;
+
+    void WriteInfo_LE(unsigned char* header) const;
+    // Copies the four band sizes of a header into the codec.
+    void ReadInfo_LE(const unsigned char* header);
+    void getVersion() const;
+
+    // Largest packet the codec writes for a frame of this geometry.
+    size_t maxPacketSize() const;
+
+    uint32_t segmentSize(int band) const { return encodedSizes[band]; }
+    uint32_t decodedSize(int band) const { return decodedSizes[band]; }
+
+private:
+    int width;
+    int height;
+    int bytesPerPixel;
+    uint32_t encodedSizes[packet::kBands] = {};
+    uint32_t decodedSizes[packet::kBands] = {};
+    uint32_t version = packet::kVersion;
+    std::vector<unsigned char> scratch;  // the band streams, each in a region that holds its worst case
+};
+
+class MTTCRvlCompression : public ICompression {
+public:
+    MTTCRvlCompression(int width, int height, int bytesPerPixel);
+
+    void setThreshold(int value) { threshold = value; }
+    int getThreshold() const { return threshold; }
+
+    int compressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) override;
+    int decompressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) override;
+
+    void WriteInfo_LE(unsigned char* header) const;
+    void ReadInfo_LE(const unsigned char* header);
+    void getVersion() const;
+
+    size_t maxPacketSize() const;
+
+    uint32_t segmentSize(int band) const { return encodedSizes[band]; }
+    uint32_t decodedSize(int band) const { return decodedSizes[band]; }
+
+private:
+    int width;
+    int height;
+    int bytesPerPixel;
+    uint32_t encodedSizes[packet::kBands] = {};
+    uint32_t decodedSizes[packet::kBands] = {};
+    int threshold = 9;
+    uint32_t version = packet::kVersion;
+    std::vector<unsigned char> scratch;
+};
+
+}  // namespace codec

@@ -1,0 +1,86 @@
+// Frames for the RVL codec tests: the shapes that exercise run boundaries, band splits and the value
+// range, plus synthetic and recorded depth.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "refine/depth_samples.h"
+
+namespace tqtest {
+
+// Pixels as the byte buffer a codec reads.
+inline std::vector<unsigned char> bytesOf(const std::vector<uint16_t>& pixels) {
+    std::vector<unsigned char> bytes(pixels.size() * 2);
+    if (!pixels.empty()) {
+        std::memcpy(bytes.data(), pixels.data(), bytes.size());
+    }
+    return bytes;
+}
+
+inline std::vector<uint16_t> pixelsFrom(const unsigned char* bytes, size_t count) {
+    std::vector<uint16_t> pixels(count);
+    if (count != 0) {
+        std::memcpy(pixels.data(), bytes, count * 2);
+    }
+    return pixels;
+}
+
+struct SampleFrame {
+    std::string name;
+    int width;
+    int height;
+    std::vector<uint16_t> pixels;
+};
+
+// Every value the code must carry exactly, in patterns that stress it: the extremes side by side, runs
+// longer than 255, frames that start or end with either kind of run.
+inline std::vector<SampleFrame> sampleFrames() {
+    std::vector<SampleFrame> frames;
+    auto add = [&](std::string name, int w, int h, std::vector<uint16_t> px) {
+        frames.push_back({std::move(name), w, h, std::move(px)});
+    };
+    add("one pixel zero", 1, 1, {0});
+    add("one pixel 65535", 1, 1, {65535});
+    add("all zero", 37, 9, std::vector<uint16_t>(37 * 9, 0));
+    add("all non-zero", 37, 9, std::vector<uint16_t>(37 * 9, 1234));
+    {
+        const uint16_t values[] = {0, 1, 32767, 32768, 65535};
+        std::vector<uint16_t> px;
+        for (int i = 0; i < 25 * 7; ++i) px.push_back(values[(i * 7 + i / 5) % 5]);
+        add("values 0 1 32767 32768 65535", 25, 7, px);
+    }
+    {
+        std::vector<uint16_t> px(64 * 10, 0);
+        for (int i = 300; i < 620; ++i) px[i] = static_cast<uint16_t>(500 + i % 3);
+        add("runs longer than 255", 64, 10, px);
+    }
+    {
+        std::vector<uint16_t> px(13 * 6);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 2) != 0 ? 0 : static_cast<uint16_t>(65535 - i * 911);
+        add("alternating zero and extreme", 13, 6, px);
+    }
+    add("ends non-zero", 5, 2, {0, 0, 0, 7, 7, 9, 1, 65535, 32768, 2});
+    add("ends in zeros", 5, 2, {3, 0, 0, 7, 7, 9, 0, 0, 0, 0});
+    add("height 5", 33, 5, syntheticDepth(33, 5, 11));
+    add("height 2", 19, 2, syntheticDepth(19, 2, 12));
+    add("height 7", 64, 7, syntheticDepth(64, 7, 13));
+    add("one column", 1, 31, syntheticDepth(1, 31, 14));
+    add("synthetic 160x120", 160, 120, syntheticDepth(160, 120, 15));
+    {
+        std::mt19937 rng(16);
+        std::vector<uint16_t> px(97 * 41);
+        for (uint16_t& v : px) v = static_cast<uint16_t>(rng());
+        add("random 16-bit", 97, 41, px);
+    }
+    for (const DepthImage& image : recordedDepth()) {
+        add("recorded " + std::to_string(image.width) + "x" + std::to_string(image.height), image.width, image.height,
+            image.pixels);
+    }
+    return frames;
+}
+
+}  // namespace tqtest
