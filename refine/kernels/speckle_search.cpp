@@ -13,28 +13,42 @@ namespace refine {
 
 namespace {
 
-// The caller's buffer, cut into the arrays a search needs. The buffer may start anywhere, so the arrays
-// start at the first 4-byte boundary. For `count` pixels they take 4 * count bytes of labels, 4 * (count -
-// 1) bytes of stack (each pixel is pushed at most once, a region's first pixel never) and count bytes of
-// neighbour masks: the 9 bytes per pixel of the buffer. The anchor search has at most a quarter as many
-// anchors as pixels, so 36 bytes per anchor: 4 of labels, 16 of stack (a row span of a region, its first
-// and last anchor and those of the span it was found from, at most one per anchor), 2 of anchor values and
-// 1 of neighbour masks.
+// The caller's buffer, cut into the arrays the full search needs. The buffer may start anywhere, so the
+// arrays start at the first 4-byte boundary. For `count` pixels they take 4 * count bytes of labels,
+// 4 * (count - 1) bytes of stack (each pixel is pushed at most once, a region's first pixel never) and
+// count bytes of neighbour masks: the 9 bytes per pixel of the buffer.
 struct Work {
-    int32_t* labels;    // region of each pixel (anchor): 0 none yet, -1 removed, else its number
-    uint32_t* stack;    // pixels waiting to grow their region, by index; for anchors, row spans
-    uint8_t* edges;     // the neighbours each pixel (anchor) reaches: kRight | kLeft | kDown | kUp
-    uint16_t* anchors;  // the anchor image, for the anchor search
-    size_t count;       // pixels (anchors)
+    int32_t* labels;  // region of each pixel: 0 none yet, -1 removed, else its number
+    uint32_t* stack;  // pixels waiting to grow their region, by index
+    uint8_t* edges;   // the neighbours each pixel reaches: kRight | kLeft | kDown | kUp
 
-    Work(void* buffer, size_t pixels, bool withAnchors) : count(pixels) {
+    Work(void* buffer, size_t count) {
         auto* base = static_cast<uint8_t*>(buffer);
         base += (4 - reinterpret_cast<uintptr_t>(base) % 4) % 4;
         labels = reinterpret_cast<int32_t*>(base);
         stack = reinterpret_cast<uint32_t*>(base + 4 * count);
-        anchors = withAnchors ? reinterpret_cast<uint16_t*>(base + 20 * count) : nullptr;
-        edges = base + (withAnchors ? 22 * count : 8 * count - 4);
+        edges = base + 8 * count - 4;
         std::memset(labels, 0, count * sizeof(int32_t));
+    }
+};
+
+// The buffer cut for the anchor search, which has at most a quarter as many anchors as the image has
+// pixels, so 36 bytes per anchor: for `count` anchors, 16 * count bytes of row spans (a span's first and
+// last anchor and those of the span it was found from; a region has at most one span per anchor), then
+// 2 * count bytes of anchor values and count bytes of neighbour masks. A region's anchors are marked in
+// their masks (kSeen) instead of being labelled, so the search touches one byte per anchor.
+struct AnchorWork {
+    uint32_t* spans;
+    uint16_t* anchors;
+    uint8_t* edges;  // kRight | kLeft | kDown | kUp, and kSeen, kGone as the search goes
+    size_t count;
+
+    AnchorWork(void* buffer, size_t anchorCount) : count(anchorCount) {
+        auto* base = static_cast<uint8_t*>(buffer);
+        base += (4 - reinterpret_cast<uintptr_t>(base) % 4) % 4;
+        spans = reinterpret_cast<uint32_t*>(base);
+        anchors = reinterpret_cast<uint16_t*>(base + 16 * count);
+        edges = base + 18 * count;
     }
 };
 
@@ -42,8 +56,10 @@ constexpr uint8_t kRight = 1;
 constexpr uint8_t kLeft = 2;
 constexpr uint8_t kDown = 4;
 constexpr uint8_t kUp = 8;
-// Beside the neighbours: the pixel (anchor) belongs to a removed region.
+static_assert(kUp == 2 * kDown, "the upper edges are the lower ones of the row above, moved up a bit");
+// Beside the neighbours: the pixel (anchor) belongs to a removed region; the anchor belongs to a region.
 constexpr uint8_t kGone = 16;
+constexpr uint8_t kSeen = 32;
 
 constexpr int32_t kRemoved = -1;
 
@@ -157,6 +173,37 @@ void markEdges(const uint16_t* data, uint8_t* edges, int width, int height, Step
         int x = 0;
         if (width > 0) out[x++] = edgesOf(row, up, down, 0, width, step, invalid);
 #if TQ_SPECKLE_SSE2
+        if constexpr (std::is_same<Step, FixedStep>::value) {
+            // A fixed step makes every edge two-way: a pixel reaches its left neighbour when that one
+            // reaches it to the right, and its upper neighbour when that one reaches it downwards. So only
+            // the right and lower neighbours are compared; the left edges are the right ones moved up a
+            // lane, and the upper edges are read back from the row above.
+            const __m128i t = _mm_set1_epi16(static_cast<int16_t>(step16(step(0))));
+            const __m128i all = _mm_cmpeq_epi16(none, none);
+            const __m128i downFlag = _mm_set1_epi16(kDown);
+            __m128i carry = _mm_cvtsi32_si128((out[0] & kRight) != 0 ? 0xffff : 0);
+            for (; x + 9 <= width; x += 8) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i valid = invalidFits ? _mm_xor_si128(_mm_cmpeq_epi16(p, invalidLanes), all) : all;
+                const auto near = [&](const uint16_t* at) {
+                    return _mm_and_si128(valid, reachLanes(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), t,
+                                                           invalidLanes, invalidFits));
+                };
+                const __m128i right = near(row + x + 1);
+                const __m128i left = _mm_or_si128(_mm_slli_si128(right, 2), carry);
+                carry = _mm_srli_si128(right, 14);
+                __m128i m = _mm_or_si128(_mm_and_si128(right, _mm_set1_epi16(kRight)),
+                                         _mm_and_si128(left, _mm_set1_epi16(kLeft)));
+                if (down != nullptr) m = _mm_or_si128(m, _mm_and_si128(near(down + x), downFlag));
+                if (up != nullptr) {
+                    const __m128i above = _mm_and_si128(
+                        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out - stride + x)), none),
+                        downFlag);
+                    m = _mm_or_si128(m, _mm_add_epi16(above, above));  // kDown above is kUp here
+                }
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(m, none));
+            }
+        }
         // Eight pixels at a time, each with both row neighbours inside the row.
         for (; x + 9 <= width; x += 8) {
             const __m128i t = stepLanes(step, row + x, steps);
@@ -220,144 +267,6 @@ size_t growRegion(const Work& work, size_t stride, uint32_t i, int32_t label) {
     }
 }
 
-// Labels the row span around pixel i, already labelled: the unlabelled pixels reached by steps to the left
-// from i and by steps to the right from i. Returns the span's first and last pixel. `count` pixels in all.
-inline void spanAround(int32_t* labels, const uint8_t* edges, size_t count, uint32_t i, int32_t label,
-                       uint32_t& first, uint32_t& last) {
-    uint32_t l = i;
-    while ((edges[l] & kLeft) != 0 && labels[l - 1] == 0) labels[--l] = label;
-    uint32_t r = i;
-#if TQ_SPECKLE_SSE2
-    // A span grown from the region's walk down a surface usually runs the width of the surface: eight
-    // pixels at a time while each reaches its right neighbour and that one is unlabelled.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i right = _mm_set1_epi16(kRight);
-    const __m128i labelLanes = _mm_set1_epi32(label);
-    while (r + 9 <= count) {
-        const __m128i steps = _mm_cmpeq_epi16(
-            _mm_and_si128(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(edges + r)), zero),
-                          right),
-            right);
-        const __m128i open =
-            _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(labels + r + 1)), zero),
-                            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(labels + r + 5)), zero));
-        const unsigned taken = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(steps, open)));
-        if (taken != 0xffffu) {
-            // The first pixel that does not step on ends the span.
-            const int run = __builtin_ctz(~taken) / 2;
-            for (int k = 0; k < run; ++k) labels[++r] = label;
-            first = l;
-            last = r;
-            return;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(labels + r + 1), labelLanes);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(labels + r + 5), labelLanes);
-        r += 8;
-    }
-#else
-    (void)count;
-#endif
-    while ((edges[r] & kRight) != 0 && labels[r + 1] == 0) labels[++r] = label;
-    first = l;
-    last = r;
-}
-
-// The first pixel x in [from, to] that reaches an unlabelled pixel x + offset across `flag` (kDown or
-// kUp), or to + 1 when there is none. `count` pixels in all.
-inline int64_t nextOpen(const int32_t* labels, const uint8_t* edges, size_t count, uint8_t flag, int64_t offset,
-                        int64_t from, int64_t to) {
-    int64_t x = from;
-#if TQ_SPECKLE_SSE2
-    // Along most of a span the row beside it is already labelled or out of reach: eight pixels at a
-    // time, where the labels beside them lie inside the image (the flag alone guards the edge rows).
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i flagLanes = _mm_set1_epi16(flag);
-    for (; x + 7 <= to && x + offset >= 0 && static_cast<size_t>(x + offset + 8) <= count; x += 8) {
-        const __m128i reach = _mm_cmpeq_epi16(
-            _mm_and_si128(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(edges + x)), zero),
-                          flagLanes),
-            flagLanes);
-        const int32_t* beside = labels + (x + offset);
-        const __m128i open =
-            _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(beside)), zero),
-                            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(beside + 4)), zero));
-        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(reach, open)));
-        if (found != 0) {
-            return x + __builtin_ctz(found) / 2;
-        }
-    }
-#else
-    (void)count;
-#endif
-    for (; x <= to; ++x) {
-        if ((edges[x] & flag) != 0 && labels[x + offset] == 0) break;
-    }
-    return x;
-}
-
-// As growRegion, a row span at a time: each span is labelled whole, then pushed once, and when it is
-// taken the pixels it reaches in the rows above and below start spans of their own. A pixel of a span
-// reaches nothing new in its own row (its row neighbours are in the span or were refused by the span's
-// ends), so the region is the same set of pixels, with one push per span instead of one per pixel. The
-// pixels next to a span in the row of the span it was found from are that span's, all labelled, so only
-// the rest of that row is looked at: a surface is walked row by row without looking back.
-size_t growSpans(const Work& work, size_t stride, uint32_t i, int32_t label) {
-    int32_t* labels = work.labels;
-    const uint8_t* edges = work.edges;
-    uint32_t* const bottom = work.stack;
-    uint32_t* top = bottom;
-    const int64_t rowStep = static_cast<int64_t>(stride);
-    const size_t pixels = work.count;
-    uint32_t first = 0;
-    uint32_t last = 0;
-    spanAround(labels, edges, pixels, i, label, first, last);
-    size_t count = last - first + 1;
-    // The span this one was found from, by index in its own row (none for the region's first span).
-    int64_t fromFirst = 1;
-    int64_t fromLast = 0;
-    for (;;) {
-        // The pixels x in [from, to] that reach an unlabelled pixel x + offset across `flag` start new
-        // spans there; a new span covers the pixels after it that it reaches, which are then passed over.
-        const auto across = [&](uint8_t flag, int64_t offset, int64_t from, int64_t to) {
-            for (int64_t x = nextOpen(labels, edges, pixels, flag, offset, from, to); x <= to;
-                 x = nextOpen(labels, edges, pixels, flag, offset, x + 1, to)) {
-                const uint32_t j = static_cast<uint32_t>(x + offset);
-                labels[j] = label;
-                uint32_t l = 0;
-                uint32_t r = 0;
-                spanAround(labels, edges, pixels, j, label, l, r);
-                count += r - l + 1;
-                top[0] = l;
-                top[1] = r;
-                top[2] = first;
-                top[3] = last;
-                top += 4;
-                x = static_cast<int64_t>(r) - offset;
-            }
-        };
-        // Each side without the columns of the span this one came from, if it lies on that side.
-        for (const int64_t offset : {rowStep, -rowStep}) {
-            const uint8_t flag = offset > 0 ? kDown : kUp;
-            const int64_t skipFirst = fromFirst - offset;
-            const int64_t skipLast = fromLast - offset;
-            if (skipFirst > skipLast || skipLast < first || skipFirst > last) {
-                across(flag, offset, first, last);
-            } else {
-                across(flag, offset, first, skipFirst - 1);
-                across(flag, offset, skipLast + 1, last);
-            }
-        }
-        if (top == bottom) {
-            return count;
-        }
-        top -= 4;
-        first = top[0];
-        last = top[1];
-        fromFirst = top[2];
-        fromLast = top[3];
-    }
-}
-
 // Sets every pixel of the region `label`, which holds pixel i, to the removed value and marks it removed.
 // A speckle is small by definition, so walking it once more costs little.
 void removeRegion(const Work& work, uint16_t* data, size_t stride, uint32_t i, int32_t label, uint16_t removed) {
@@ -410,9 +319,8 @@ inline bool anyOpen(const uint16_t* row, const int32_t* labels, uint32_t invalid
 
 // Every pixel in raster order: an unlabelled valid pixel starts a region, which is grown and judged at
 // once; a speckle is removed there and then, so the scan itself only ever passes over labelled pixels.
-template <bool BySpans, class Step, class Limit, class RowDone>
-void searchRegions(const Work& work, uint16_t* data, int width, int height, Step step, Limit limit, uint32_t invalid,
-                   RowDone rowDone) {
+template <class Step, class Limit>
+void searchRegions(const Work& work, uint16_t* data, int width, int height, Step step, Limit limit, uint32_t invalid) {
     markEdges(data, work.edges, width, height, step, invalid);
     const uint16_t removed = static_cast<uint16_t>(invalid);
     const size_t stride = static_cast<size_t>(width);
@@ -434,20 +342,19 @@ void searchRegions(const Work& work, uint16_t* data, int width, int height, Step
             }
             rowLabels[x] = ++label;
             const uint32_t i = static_cast<uint32_t>(static_cast<size_t>(y) * stride + static_cast<size_t>(x));
-            const size_t size = BySpans ? growSpans(work, stride, i, label) : growRegion(work, stride, i, label);
+            const size_t size = growRegion(work, stride, i, label);
             if (static_cast<int64_t>(size) <= limit(x, y)) {
                 removeRegion(work, data, stride, i, label, removed);
             }
             ++x;
         }
-        rowDone(y);
     }
 }
 
 template <class Step, class Limit>
 void searchPixels(void* buffer, uint16_t* data, int width, int height, Step step, Limit limit, uint32_t invalid) {
-    const Work work(buffer, static_cast<size_t>(width) * static_cast<size_t>(height), false);
-    searchRegions<false>(work, data, width, height, step, limit, invalid, [](int) {});
+    const Work work(buffer, static_cast<size_t>(width) * static_cast<size_t>(height));
+    searchRegions(work, data, width, height, step, limit, invalid);
 }
 
 // Gathers the anchors of a row (pixels 1, 3, 5, ...) into `out`.
@@ -533,6 +440,168 @@ void judgeBlocks(uint16_t* below, uint16_t* above, const uint8_t* edges, int anc
     }
 }
 
+// The anchor search's region growth, a row span at a time: a span is marked whole, and its anchors' steps
+// up and down then start the spans of the rows beside it. An anchor of a span reaches nothing new in its
+// own row (its row neighbours are in the span or were refused by the span's ends), so a region is the
+// same set of anchors as one grown anchor by anchor, in any order. The spans are kept in a list, so a
+// speckle is found again from it.
+struct SpanGrowth {
+    uint8_t* edges;
+    uint32_t* spans;
+    size_t count;     // anchors in all
+    int64_t rowStep;  // anchors a row
+
+    // Marks the span around anchor i, already marked: the unmarked anchors reached by steps to the left
+    // from i and by steps to the right from i. Returns its first and last anchor.
+    void spanAround(uint32_t i, uint32_t& first, uint32_t& last) const {
+        uint32_t l = i;
+        while ((edges[l] & kLeft) != 0 && (edges[l - 1] & kSeen) == 0) edges[--l] |= kSeen;
+        uint32_t r = i;
+#if TQ_SPECKLE_SSE2
+        // A span found on the walk down a surface usually runs the width of the surface: its end is found
+        // sixteen anchors at a time (an anchor steps on while it reaches its right neighbour and that one
+        // is unmarked), and the anchors up to it are marked after, so no load waits for a store.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i right = _mm_set1_epi8(static_cast<char>(kRight));
+        const __m128i seen = _mm_set1_epi8(static_cast<char>(kSeen));
+        uint32_t end = r;
+        for (;;) {
+            if (end + 17 > count) {
+                while ((edges[end] & kRight) != 0 && (edges[end + 1] & kSeen) == 0) ++end;
+                break;
+            }
+            const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(edges + end));
+            const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(edges + end + 1));
+            const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(from, right), zero),
+                                               _mm_cmpeq_epi8(_mm_and_si128(to, seen), seen));
+            const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(stops));
+            if (stop != 0) {
+                end += static_cast<uint32_t>(__builtin_ctz(stop));
+                break;
+            }
+            end += 16;
+        }
+        for (; r + 16 <= end; r += 16) {
+            __m128i* at = reinterpret_cast<__m128i*>(edges + r + 1);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), seen));
+        }
+        while (r < end) edges[++r] |= kSeen;
+#else
+        while ((edges[r] & kRight) != 0 && (edges[r + 1] & kSeen) == 0) edges[++r] |= kSeen;
+#endif
+        first = l;
+        last = r;
+    }
+
+    // The first anchor x in [from, to] that reaches an unmarked anchor x + offset across `flag` (kDown
+    // or kUp), or to + 1 when there is none.
+    int64_t nextOpen(uint8_t flag, int64_t offset, int64_t from, int64_t to) const {
+        int64_t x = from;
+#if TQ_SPECKLE_SSE2
+        // Along most of a span the row beside it is marked already or out of reach: sixteen anchors at a
+        // time, where the masks beside them lie inside the image (the flag alone guards the edge rows).
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i flagLanes = _mm_set1_epi8(static_cast<char>(flag));
+        const __m128i seen = _mm_set1_epi8(static_cast<char>(kSeen));
+        for (; x + 15 <= to && x + offset >= 0 && static_cast<size_t>(x + offset + 16) <= count; x += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(edges + x));
+            const __m128i beside = _mm_loadu_si128(reinterpret_cast<const __m128i*>(edges + x + offset));
+            const __m128i open = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_and_si128(here, flagLanes), zero),
+                                                  _mm_cmpeq_epi8(_mm_and_si128(beside, seen), zero));
+            const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(open));
+            if (found != 0) {
+                return x + __builtin_ctz(found);
+            }
+        }
+#endif
+        for (; x <= to; ++x) {
+            if ((edges[x] & flag) != 0 && (edges[x + offset] & kSeen) == 0) break;
+        }
+        return x;
+    }
+
+    // Grows the region of anchor i, already marked; its spans are left in `spans`, as many as returned
+    // in `spanCount`. Returns the region's size in anchors.
+    size_t grow(uint32_t i, size_t& spanCount) const {
+        uint32_t first = 0;
+        uint32_t last = 0;
+        spanAround(i, first, last);
+        size_t size = last - first + 1;
+        uint32_t* end = spans;
+        // The first span was found from no other: an empty range.
+        *end++ = first;
+        *end++ = last;
+        *end++ = 1;
+        *end++ = 0;
+        for (const uint32_t* next = spans; next != end; next += 4) {
+            first = next[0];
+            last = next[1];
+            const int64_t fromFirst = next[2];
+            const int64_t fromLast = next[3];
+            // The anchors x in [from, to] that reach an unmarked anchor x + offset start new spans
+            // there; a new span covers the anchors after it that it reaches, which are then passed over.
+            const auto across = [&](uint8_t flag, int64_t offset, int64_t from, int64_t to) {
+                for (int64_t x = nextOpen(flag, offset, from, to); x <= to; x = nextOpen(flag, offset, x + 1, to)) {
+                    const uint32_t j = static_cast<uint32_t>(x + offset);
+                    edges[j] |= kSeen;
+                    uint32_t l = 0;
+                    uint32_t r = 0;
+                    spanAround(j, l, r);
+                    size += r - l + 1;
+                    *end++ = l;
+                    *end++ = r;
+                    *end++ = first;
+                    *end++ = last;
+                    x = static_cast<int64_t>(r) - offset;
+                }
+            };
+            // The anchors beside a span in the row of the span it was found from are that span's, all
+            // marked: only the rest of that row is looked at, so a surface is walked without looking back.
+            for (const int64_t offset : {rowStep, -rowStep}) {
+                const uint8_t flag = offset > 0 ? kDown : kUp;
+                const int64_t skipFirst = fromFirst - offset;
+                const int64_t skipLast = fromLast - offset;
+                if (skipFirst > skipLast || skipLast < first || skipFirst > last) {
+                    across(flag, offset, first, last);
+                } else {
+                    across(flag, offset, first, skipFirst - 1);
+                    across(flag, offset, skipLast + 1, last);
+                }
+            }
+        }
+        spanCount = static_cast<size_t>(end - spans) / 4;
+        return size;
+    }
+
+    // Marks every anchor of the spans left by grow as removed.
+    void remove(size_t spanCount) const {
+        for (size_t k = 0; k < spanCount; ++k) {
+            for (uint32_t x = spans[4 * k]; x <= spans[4 * k + 1]; ++x) edges[x] |= kGone;
+        }
+    }
+};
+
+// Whether any of the sixteen anchors at `row` is valid and unmarked.
+inline bool anyOpenAnchor(const uint16_t* row, const uint8_t* edges, uint32_t invalid) {
+#if TQ_SPECKLE_SSE2
+    const __m128i seen = _mm_set1_epi8(static_cast<char>(kSeen));
+    const __m128i unmarked = _mm_cmpeq_epi8(
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(edges)), seen), _mm_setzero_si128());
+    __m128i open = unmarked;
+    if (invalid <= 0xffffu) {
+        const __m128i invalidLanes = _mm_set1_epi16(static_cast<int16_t>(invalid));
+        const __m128i lo = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), invalidLanes);
+        const __m128i hi = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 8)), invalidLanes);
+        open = _mm_andnot_si128(_mm_packs_epi16(lo, hi), open);
+    }
+    return _mm_movemask_epi8(open) != 0;
+#else
+    bool open = false;
+    for (int k = 0; k < 16; ++k) open |= ((edges[k] & kSeen) == 0) & (row[k] != invalid);
+    return open;
+#endif
+}
+
 // The regions are found on the anchors (odd x, odd y) gathered into an image of their own, and each
 // 2 x 2 block ending at its anchor is judged: an invalid or removed anchor invalidates the whole block; a
 // kept anchor fills the pixels of its block that stray from it by more than its step, so single holes and
@@ -544,18 +613,45 @@ void searchAnchors(void* buffer, uint16_t* data, int width, int height, Step ste
     if (anchorsX == 0 || anchorsY == 0) {
         return;
     }
-    const Work work(buffer, static_cast<size_t>(anchorsX) * static_cast<size_t>(anchorsY), true);
+    const size_t count = static_cast<size_t>(anchorsX) * static_cast<size_t>(anchorsY);
+    const AnchorWork work(buffer, count);
     const size_t stride = static_cast<size_t>(width);
     for (int ay = 0; ay < anchorsY; ++ay) {
         gatherAnchors(data + (2 * static_cast<size_t>(ay) + 1) * stride,
                       work.anchors + static_cast<size_t>(ay) * anchorsX, anchorsX);
     }
-    // Every region holding an anchor of a row has been grown and judged by the end of that row, since a
-    // region is judged at its first anchor: the row's blocks are judged then, while they are in cache.
-    searchRegions<true>(work, work.anchors, anchorsX, anchorsY, step, AnchorLimit<Limit>{limit}, invalid, [&](int ay) {
+    markEdges(work.anchors, work.edges, anchorsX, anchorsY, step, invalid);
+    const SpanGrowth growth{work.edges, work.spans, count, anchorsX};
+    const AnchorLimit<Limit> limitOf{limit};
+    for (int ay = 0; ay < anchorsY; ++ay) {
+        const uint16_t* row = work.anchors + static_cast<size_t>(ay) * anchorsX;
+        const uint8_t* rowEdges = work.edges + static_cast<size_t>(ay) * anchorsX;
+        int ax = 0;
+        while (ax < anchorsX) {
+            // Most anchors were taken by a region grown earlier: sixteen at a time are passed over.
+            constexpr int kBlock = 16;
+            if (ax + kBlock <= anchorsX && !anyOpenAnchor(row + ax, rowEdges + ax, invalid)) {
+                ax += kBlock;
+                continue;
+            }
+            if ((rowEdges[ax] & kSeen) != 0 || row[ax] == invalid) {
+                ++ax;
+                continue;
+            }
+            const uint32_t i = static_cast<uint32_t>(static_cast<size_t>(ay) * anchorsX + static_cast<size_t>(ax));
+            work.edges[i] |= kSeen;
+            size_t spanCount = 0;
+            const size_t size = growth.grow(i, spanCount);
+            if (static_cast<int64_t>(size) <= limitOf(ax, ay)) {
+                growth.remove(spanCount);
+            }
+            ++ax;
+        }
+        // Every region holding an anchor of this row has been grown and judged by now, since a region is
+        // judged at its first anchor: the row's blocks are judged while they are in cache.
         uint16_t* below = data + (2 * static_cast<size_t>(ay) + 1) * stride;
-        judgeBlocks(below, below - stride, work.edges + static_cast<size_t>(ay) * anchorsX, anchorsX, step, invalid);
-    });
+        judgeBlocks(below, below - stride, rowEdges, anchorsX, step, invalid);
+    }
 }
 
 }  // namespace
