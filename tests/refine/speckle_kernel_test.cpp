@@ -140,6 +140,31 @@ TEST(SpeckleKernel, EveryBranchFollowsTheRules) {
     }
 }
 
+// Limits at the ends of their types: an invalid value no pixel can hold (every pixel then joins
+// regions), the largest one a pixel can, steps of 0 and beyond any depth difference.
+TEST(SpeckleKernel, ExtremeLimitsFollowTheRules) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{640, 9}, {1280, 6}, {160, 13}, {37, 19}};
+    for (const Size& size : sizes) {
+        for (uint32_t invalid : {65535u, 70000u}) {
+            for (uint32_t maxDiff : {0u, 1u, 65535u, 4000000000u}) {
+                SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " invalid " << invalid
+                                                << " max_diff " << maxDiff);
+                Call c(size.width, size.height, 6);
+                c.rules.invalid = invalid;
+                c.rules.maxDiff = maxDiff;
+                std::vector<uint16_t> img = patchyDepth(size.width, size.height, 11);
+                img[3] = 65535;
+                const std::vector<uint16_t> want = expected(img, c);
+                ASSERT_EQ(runKernel(img, c, 3), 0);
+                ASSERT_EQ(img, want);
+            }
+        }
+    }
+}
+
 TEST(SpeckleKernel, RecordedDepthFollowsTheRules) {
     const std::vector<tqtest::DepthImage> frames = tqtest::recordedDepth();
     if (frames.empty()) GTEST_SKIP() << "no recorded depth beside the checkout";
