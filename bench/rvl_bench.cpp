@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -181,42 +182,46 @@ void BM_TcRvlDecode(benchmark::State& state) {
     decodeLoop(state, coder, f, codec::TCRvlCompression::maxCompressedSize(f.pixels.size()));
 }
 
-void BM_MtRvlEncode(benchmark::State& state) {
+// A packet codec for the frame (TC-RVL at the compared threshold) measured one way, into or out of a
+// buffer of its largest packet.
+enum class Way { Encode, Decode };
+
+template <class Codec>
+void packetLoop(benchmark::State& state, Way way) {
     const Frame f = frameFor(state);
-    codec::MTRvlCompression coder(f.width, f.height, 2);
-    encodeLoop(state, coder, f, coder.maxPacketSize());
+    Codec coder(f.width, f.height, 2);
+    if constexpr (std::is_same_v<Codec, codec::MTTCRvlCompression>) {
+        coder.setThreshold(kThreshold);
+    }
+    if (way == Way::Encode) {
+        encodeLoop(state, coder, f, coder.maxPacketSize());
+    } else {
+        decodeLoop(state, coder, f, coder.maxPacketSize());
+    }
+}
+
+void BM_MtRvlEncode(benchmark::State& state) {
+    packetLoop<codec::MTRvlCompression>(state, Way::Encode);
 }
 
 void BM_MtRvlDecode(benchmark::State& state) {
-    const Frame f = frameFor(state);
-    codec::MTRvlCompression coder(f.width, f.height, 2);
-    decodeLoop(state, coder, f, coder.maxPacketSize());
+    packetLoop<codec::MTRvlCompression>(state, Way::Decode);
 }
 
 void BM_MtTcRvlEncode(benchmark::State& state) {
-    const Frame f = frameFor(state);
-    codec::MTTCRvlCompression coder(f.width, f.height, 2);
-    coder.setThreshold(kThreshold);
-    encodeLoop(state, coder, f, coder.maxPacketSize());
+    packetLoop<codec::MTTCRvlCompression>(state, Way::Encode);
 }
 
 void BM_MtTcRvlDecode(benchmark::State& state) {
-    const Frame f = frameFor(state);
-    codec::MTTCRvlCompression coder(f.width, f.height, 2);
-    coder.setThreshold(kThreshold);
-    decodeLoop(state, coder, f, coder.maxPacketSize());
+    packetLoop<codec::MTTCRvlCompression>(state, Way::Decode);
 }
 
 void BM_RvlNeonEncode(benchmark::State& state) {
-    const Frame f = frameFor(state);
-    codec::RvlNeonCompression coder(f.width, f.height, 2);
-    encodeLoop(state, coder, f, coder.maxPacketSize());
+    packetLoop<codec::RvlNeonCompression>(state, Way::Encode);
 }
 
 void BM_RvlNeonDecode(benchmark::State& state) {
-    const Frame f = frameFor(state);
-    codec::RvlNeonCompression coder(f.width, f.height, 2);
-    decodeLoop(state, coder, f, coder.maxPacketSize());
+    packetLoop<codec::RvlNeonCompression>(state, Way::Decode);
 }
 
 #define RVL_BENCH(name) \

@@ -1,10 +1,6 @@
 #include "codec/compression_filter.h"
 
-#include <cstring>
-#include <exception>
-#include <new>
-
-#include "codec/frame_info_carry.h"
+#include "codec/codec_filter_steps.h"
 #include "codec/packet_codec.h"
 #include "codec/rvl_packet.h"
 #include "common/depth_flow.h"
@@ -27,21 +23,6 @@ constexpr int kCodedBytesPerPixel = 2;
 
 bool isColour(TQFrameType type) {
     return type == TQ_FRAME_COLOR || type == TQ_FRAME_COLOR_LEFT || type == TQ_FRAME_COLOR_RIGHT;
-}
-
-// Runs a step that may throw (building a codec allocates, and an unknown mode is an out-of-range lookup);
-// an exception becomes the filter's error and the step reports false.
-template <class Step>
-bool guarded(Step&& step, tq_error** error) {
-    try {
-        step();
-        return true;
-    } catch (const std::bad_alloc&) {
-        reportError(error, "out of memory", kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_MEMORY);
-    } catch (const std::exception& e) {
-        reportError(error, e.what(), kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_STD_EXCEPTION);
-    }
-    return false;
 }
 
 }  // namespace
@@ -89,11 +70,7 @@ int CompressionFilter::compressBuffer(const unsigned char* input, int inputBytes
 }
 
 tq_frame_t* CompressionFilter::filter_process(const tq_frame_t* frame, tq_error** error) {
-    if (frame == nullptr) {
-        return nullptr;
-    }
-    tq_frame_add_ref(frame, error);
-    if (hostFailed(error)) {
+    if (!holdInput(frame, error)) {
         return nullptr;
     }
     tq::Frame input(frame);
@@ -104,12 +81,9 @@ tq_frame_t* CompressionFilter::filter_process(const tq_frame_t* frame, tq_error*
     if (isColour(type)) {
         return tqplugin::passOnCopy(frame, error);
     }
-    const uint32_t frameWidth = tq_video_frame_get_width(frame, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    const uint32_t frameHeight = tq_video_frame_get_height(frame, error);
-    if (hostFailed(error)) {
+    uint32_t frameWidth = 0;
+    uint32_t frameHeight = 0;
+    if (!readFrameSize(frame, error, frameWidth, frameHeight)) {
         return nullptr;
     }
     const TQFormat format = tq_frame_get_format(frame, error);
@@ -127,17 +101,14 @@ tq_frame_t* CompressionFilter::filter_process(const tq_frame_t* frame, tq_error*
         width = static_cast<int>(frameWidth);
         height = static_cast<int>(frameHeight);
         bytesPerPixel = kCodedBytesPerPixel;
-        if (!guarded([&] { setupCompression(width, height, bytesPerPixel, format); }, error)) {
+        if (!guardedStep(kClassName, error, [&] { setupCompression(width, height, bytesPerPixel, format); })) {
             codec.reset();
             return nullptr;
         }
     }
-    const uint8_t* data = tq_frame_get_data(frame, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    const uint32_t size = tq_frame_get_data_size(frame, error);
-    if (hostFailed(error)) {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (!readFrameData(frame, error, data, size)) {
         return nullptr;
     }
     // The codec reads exactly the coded frame; any other amount of data would be read past or cut short.
@@ -162,10 +133,7 @@ tq_frame_t* CompressionFilter::filter_process(const tq_frame_t* frame, tq_error*
     if (hostFailed(error)) {
         return nullptr;
     }
-    if (!carryFrameInfo(frame, const_cast<tq_frame_t*>(output.handle()), error)) {
-        return nullptr;
-    }
-    return const_cast<tq_frame_t*>(output.release());
+    return finishOutput(frame, output, error);
 }
 
 }  // namespace codec

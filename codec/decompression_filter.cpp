@@ -1,10 +1,8 @@
 #include "codec/decompression_filter.h"
 
 #include <cstdio>
-#include <exception>
-#include <new>
 
-#include "codec/frame_info_carry.h"
+#include "codec/codec_filter_steps.h"
 #include "codec/packet_codec.h"
 #include "codec/rvl_packet.h"
 #include "common/depth_flow.h"
@@ -17,8 +15,6 @@ namespace codec {
 namespace {
 
 using tqplugin::hostFailed;
-using tqplugin::kProcessFunction;
-using tqplugin::reportError;
 
 constexpr const char* kClassName = "DecompressionFilter";
 
@@ -34,21 +30,6 @@ TQFormat outputFormatFor(uint16_t source) {
         default:
             return TQ_FORMAT_Y16;
     }
-}
-
-// Runs a step that may throw (building a codec allocates, and an unknown mode is an out-of-range lookup);
-// an exception becomes the filter's error and the step reports false.
-template <class Step>
-bool guarded(Step&& step, tq_error** error) {
-    try {
-        step();
-        return true;
-    } catch (const std::bad_alloc&) {
-        reportError(error, "out of memory", kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_MEMORY);
-    } catch (const std::exception& e) {
-        reportError(error, e.what(), kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_STD_EXCEPTION);
-    }
-    return false;
 }
 
 }  // namespace
@@ -86,11 +67,7 @@ int DecompressionFilter::decompressBuffer(const unsigned char* input, int inputB
 }
 
 tq_frame_t* DecompressionFilter::filter_process(const tq_frame_t* frame, tq_error** error) {
-    if (frame == nullptr) {
-        return nullptr;
-    }
-    tq_frame_add_ref(frame, error);
-    if (hostFailed(error)) {
+    if (!holdInput(frame, error)) {
         return nullptr;
     }
     tq::Frame input(frame);
@@ -101,12 +78,9 @@ tq_frame_t* DecompressionFilter::filter_process(const tq_frame_t* frame, tq_erro
     if (format != TQ_FORMAT_RVL) {
         return tqplugin::passOnCopy(frame, error);
     }
-    const uint8_t* data = tq_frame_get_data(frame, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    const uint32_t size = tq_frame_get_data_size(frame, error);
-    if (hostFailed(error)) {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (!readFrameData(frame, error, data, size)) {
         return nullptr;
     }
     if (size < packet::kHeaderBytes || data == nullptr) {
@@ -126,16 +100,9 @@ tq_frame_t* DecompressionFilter::filter_process(const tq_frame_t* frame, tq_erro
     if (hostFailed(error)) {
         return nullptr;
     }
-    const uint32_t frameWidth = tq_video_frame_get_width(frame, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    const uint32_t frameHeight = tq_video_frame_get_height(frame, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    if (frameWidth > packet::kMaxSide || frameHeight > packet::kMaxSide) {
-        std::printf("Decompression failed! frame size %ux%u cannot come from a packet\n", frameWidth, frameHeight);
+    uint32_t frameWidth = 0;
+    uint32_t frameHeight = 0;
+    if (!readPacketFrameSize(frame, error, frameWidth, frameHeight)) {
         return nullptr;
     }
     // Everything the codec is built from comes from the frame or its packet; a change in any of it
@@ -148,7 +115,7 @@ tq_frame_t* DecompressionFilter::filter_process(const tq_frame_t* frame, tq_erro
         compressionMode = mode;
         threshold = packetThreshold;
         bytesPerPixel = packetBpp;
-        if (!guarded([&] { setupCompression(width, height, bytesPerPixel, sourceFormat); }, error)) {
+        if (!guardedStep(kClassName, error, [&] { setupCompression(width, height, bytesPerPixel, sourceFormat); })) {
             codec.reset();
             return nullptr;
         }
@@ -158,12 +125,9 @@ tq_frame_t* DecompressionFilter::filter_process(const tq_frame_t* frame, tq_erro
     if (hostFailed(error)) {
         return nullptr;
     }
-    uint8_t* target = tq_frame_get_data(output.handle(), error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    const uint32_t targetSize = tq_frame_get_data_size(output.handle(), error);
-    if (hostFailed(error)) {
+    uint8_t* target = nullptr;
+    uint32_t targetSize = 0;
+    if (!readFrameData(output.handle(), error, target, targetSize)) {
         return nullptr;
     }
     const int expected = static_cast<int>(codecFrameBytes);
@@ -172,14 +136,10 @@ tq_frame_t* DecompressionFilter::filter_process(const tq_frame_t* frame, tq_erro
         return nullptr;
     }
     const int decoded = decompressBuffer(data, static_cast<int>(size), target, static_cast<int>(targetSize));
-    if (decoded != expected) {
-        std::printf("Decompression failed! uncompressedSize=%d, expectedSize=%d\n", decoded, expected);
+    if (!decodedAsExpected(decoded, expected)) {
         return nullptr;
     }
-    if (!carryFrameInfo(frame, const_cast<tq_frame_t*>(output.handle()), error)) {
-        return nullptr;
-    }
-    return const_cast<tq_frame_t*>(output.release());
+    return finishOutput(frame, output, error);
 }
 
 }  // namespace codec

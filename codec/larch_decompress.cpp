@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "codec/frame_info_carry.h"
+#include "codec/codec_filter_steps.h"
 #include "codec/rvl_packet.h"
 #include "common/errors.h"
 #include "common/frame.h"
@@ -65,11 +65,7 @@ int LarchDecompress::decompressBuffer(const unsigned char* packet, int packetByt
 }
 
 tq_frame_t* LarchDecompress::filter_process(const tq_frame_t* frame, tq_error** error) {
-    if (frame == nullptr) {
-        return nullptr;
-    }
-    tq_frame_add_ref(frame, error);
-    if (hostFailed(error)) {
+    if (!holdInput(frame, error)) {
         return nullptr;
     }
     tq::Frame input(frame);
@@ -116,16 +112,9 @@ tq_frame_t* LarchDecompress::decode(const tq_frame_t* frame, const uint8_t* data
         return nullptr;
     }
 
-    const uint32_t frameWidth = tq_video_frame_get_width(frame, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    const uint32_t frameHeight = tq_video_frame_get_height(frame, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    if (frameWidth > packet::kMaxSide || frameHeight > packet::kMaxSide) {
-        std::printf("Decompression failed! frame size %ux%u cannot come from a packet\n", frameWidth, frameHeight);
+    uint32_t frameWidth = 0;
+    uint32_t frameHeight = 0;
+    if (!readPacketFrameSize(frame, error, frameWidth, frameHeight)) {
         return nullptr;
     }
     if (!decoder || static_cast<int>(frameWidth) != width || static_cast<int>(frameHeight) != height) {
@@ -158,12 +147,9 @@ tq_frame_t* LarchDecompress::decode(const tq_frame_t* frame, const uint8_t* data
     outputProfile.reset();
     inputProfile.reset();
 
-    uint8_t* target = tq_frame_get_data(output.handle(), error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    const uint32_t targetSize = tq_frame_get_data_size(output.handle(), error);
-    if (hostFailed(error)) {
+    uint8_t* target = nullptr;
+    uint32_t targetSize = 0;
+    if (!readFrameData(output.handle(), error, target, targetSize)) {
         return nullptr;
     }
     const int result = decompressBuffer(data, static_cast<int>(size), target, static_cast<int>(targetSize));
@@ -172,14 +158,10 @@ tq_frame_t* LarchDecompress::decode(const tq_frame_t* frame, const uint8_t* data
         return nullptr;
     }
     const int expectedBytes = packetBpp * width * height;
-    if (result != expectedBytes) {
-        std::printf("Decompression failed! uncompressedSize=%d, expectedSize=%d\n", result, expectedBytes);
+    if (!decodedAsExpected(result, expectedBytes)) {
         return nullptr;
     }
-    if (!carryFrameInfo(frame, const_cast<tq_frame_t*>(output.handle()), error)) {
-        return nullptr;
-    }
-    return const_cast<tq_frame_t*>(output.release());
+    return finishOutput(frame, output, error);
 }
 
 }  // namespace codec

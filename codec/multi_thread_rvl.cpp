@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <thread>
+#include <type_traits>
 
 #include "codec/rvl_codec.h"
 #include "codec/tc_rvl_codec.h"
@@ -209,94 +210,90 @@ int decompressPacket(const unsigned char* input, int inputBytes, unsigned char* 
     return total;
 }
 
+// The header fields and version line that tell the two packet kinds apart.
+template <class BandCoder>
+struct PacketKind;
+
+template <>
+struct PacketKind<RvlCompression> {
+    static constexpr uint16_t kAlgorithm = packet::kAlgorithmRvl;
+    static constexpr const char* kVersionPrefix = "Multi thread RVL compression";
+};
+
+template <>
+struct PacketKind<TCRvlCompression> {
+    static constexpr uint16_t kAlgorithm = packet::kAlgorithmTcRvl;
+    static constexpr const char* kVersionPrefix = "Multi thread TCRVL compression";
+};
+
 }  // namespace
 
-MTRvlCompression::MTRvlCompression(int width, int height, int bytesPerPixel)
-    : width(width), height(height), bytesPerPixel(bytesPerPixel) {}
+template <class BandCoder>
+MultiThreadRvl<BandCoder>::MultiThreadRvl(int width, int height, int bytesPerPixel, int threshold)
+    : width(width), height(height), bytesPerPixel(bytesPerPixel), threshold(threshold) {}
 
-int MTRvlCompression::compressBuffer(const unsigned char* input, int inputBytes, unsigned char* output,
-                                     int outputBytes) {
+template <class BandCoder>
+BandCoder MultiThreadRvl<BandCoder>::makeCoder() const {
+    BandCoder coder(width, height, bytesPerPixel);
+    if constexpr (std::is_same_v<BandCoder, TCRvlCompression>) {
+        coder.set_threshold(threshold);
+    }
+    return coder;
+}
+
+template <class BandCoder>
+int MultiThreadRvl<BandCoder>::compressBuffer(const unsigned char* input, int inputBytes, unsigned char* output,
+                                              int outputBytes) {
     Geometry g{};
     if (!checkGeometry(width, height, bytesPerPixel, g)) {
         return kCodecError;
     }
-    return compressPacket(input, inputBytes, output, outputBytes, g, packet::kAlgorithmRvl, 0, version, scratch,
-                          encodedSizes, [&] { return RvlCompression(width, height, bytesPerPixel); });
+    return compressPacket(input, inputBytes, output, outputBytes, g, PacketKind<BandCoder>::kAlgorithm,
+                          static_cast<uint32_t>(threshold), version, scratch, encodedSizes,
+                          [&] { return makeCoder(); });
 }
 
-int MTRvlCompression::decompressBuffer(const unsigned char* input, int inputBytes, unsigned char* output,
-                                       int outputBytes) {
+template <class BandCoder>
+int MultiThreadRvl<BandCoder>::decompressBuffer(const unsigned char* input, int inputBytes, unsigned char* output,
+                                                int outputBytes) {
     Geometry g{};
     if (!checkGeometry(width, height, bytesPerPixel, g)) {
         return kCodecError;
     }
-    return decompressPacket(input, inputBytes, output, outputBytes, g, packet::kAlgorithmRvl, encodedSizes,
-                            decodedSizes, [&] { return RvlCompression(width, height, bytesPerPixel); });
+    return decompressPacket(input, inputBytes, output, outputBytes, g, PacketKind<BandCoder>::kAlgorithm, encodedSizes,
+                            decodedSizes, [&] { return makeCoder(); });
 }
 
-void MTRvlCompression::WriteInfo_LE(unsigned char* header) const {
+template <class BandCoder>
+void MultiThreadRvl<BandCoder>::WriteInfo_LE(unsigned char* header) const {
     Geometry g{static_cast<size_t>(width), static_cast<size_t>(height), static_cast<size_t>(bytesPerPixel), 0};
-    writeHeader(header, packet::kAlgorithmRvl, g, 0, encodedSizes, version);
+    writeHeader(header, PacketKind<BandCoder>::kAlgorithm, g, static_cast<uint32_t>(threshold), encodedSizes, version);
 }
 
-void MTRvlCompression::ReadInfo_LE(const unsigned char* header) {
+template <class BandCoder>
+void MultiThreadRvl<BandCoder>::ReadInfo_LE(const unsigned char* header) {
     for (int k = 0; k < kBands; ++k) {
         encodedSizes[k] = packet::read32(header + packet::kBandSizesOffset + 4 * k);
     }
 }
 
-void MTRvlCompression::getVersion() const {
-    packet::printVersion("Multi thread RVL compression", version);
+template <class BandCoder>
+void MultiThreadRvl<BandCoder>::getVersion() const {
+    packet::printVersion(PacketKind<BandCoder>::kVersionPrefix, version);
 }
 
-size_t MTRvlCompression::maxPacketSize() const {
+template <class BandCoder>
+size_t MultiThreadRvl<BandCoder>::maxPacketSize() const {
     return maxPacketFor(width, height, bytesPerPixel);
 }
+
+template class MultiThreadRvl<RvlCompression>;
+template class MultiThreadRvl<TCRvlCompression>;
+
+MTRvlCompression::MTRvlCompression(int width, int height, int bytesPerPixel)
+    : MultiThreadRvl(width, height, bytesPerPixel, 0) {}
 
 MTTCRvlCompression::MTTCRvlCompression(int width, int height, int bytesPerPixel)
-    : width(width), height(height), bytesPerPixel(bytesPerPixel) {}
-
-int MTTCRvlCompression::compressBuffer(const unsigned char* input, int inputBytes, unsigned char* output,
-                                       int outputBytes) {
-    Geometry g{};
-    if (!checkGeometry(width, height, bytesPerPixel, g)) {
-        return kCodecError;
-    }
-    return compressPacket(input, inputBytes, output, outputBytes, g, packet::kAlgorithmTcRvl,
-                          static_cast<uint32_t>(threshold), version, scratch, encodedSizes, [&] {
-                              TCRvlCompression coder(width, height, bytesPerPixel);
-                              coder.set_threshold(threshold);
-                              return coder;
-                          });
-}
-
-int MTTCRvlCompression::decompressBuffer(const unsigned char* input, int inputBytes, unsigned char* output,
-                                         int outputBytes) {
-    Geometry g{};
-    if (!checkGeometry(width, height, bytesPerPixel, g)) {
-        return kCodecError;
-    }
-    return decompressPacket(input, inputBytes, output, outputBytes, g, packet::kAlgorithmTcRvl, encodedSizes,
-                            decodedSizes, [&] { return TCRvlCompression(width, height, bytesPerPixel); });
-}
-
-void MTTCRvlCompression::WriteInfo_LE(unsigned char* header) const {
-    Geometry g{static_cast<size_t>(width), static_cast<size_t>(height), static_cast<size_t>(bytesPerPixel), 0};
-    writeHeader(header, packet::kAlgorithmTcRvl, g, static_cast<uint32_t>(threshold), encodedSizes, version);
-}
-
-void MTTCRvlCompression::ReadInfo_LE(const unsigned char* header) {
-    for (int k = 0; k < kBands; ++k) {
-        encodedSizes[k] = packet::read32(header + packet::kBandSizesOffset + 4 * k);
-    }
-}
-
-void MTTCRvlCompression::getVersion() const {
-    packet::printVersion("Multi thread TCRVL compression", version);
-}
-
-size_t MTTCRvlCompression::maxPacketSize() const {
-    return maxPacketFor(width, height, bytesPerPixel);
-}
+    : MultiThreadRvl(width, height, bytesPerPixel, TCRvlCompression::kDefaultThreshold) {}
 
 }  // namespace codec

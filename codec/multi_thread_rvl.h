@@ -11,10 +11,14 @@
 
 namespace codec {
 
-class MTRvlCompression : public ICompression {
-public:
-    MTRvlCompression(int width, int height, int bytesPerPixel);
+class RvlCompression;
+class TCRvlCompression;
 
+// What the two multi-thread codecs share: the packet layout, the band state and the header, with the band
+// coder (RVL or TC-RVL) as the one difference. Built for those two coders only.
+template <class BandCoder>
+class MultiThreadRvl : public ICompression {
+public:
     // A packet: header, then the four band streams back to back. kCodecError when the geometry does not
     // fit the header's 16-bit fields, the input is smaller than the frame, or the output cannot hold the
     // packet.
@@ -35,44 +39,37 @@ public:
     uint32_t segmentSize(int band) const { return encodedSizes[band]; }
     uint32_t decodedSize(int band) const { return decodedSizes[band]; }
 
-private:
+protected:
+    MultiThreadRvl(int width, int height, int bytesPerPixel, int threshold);
+    ~MultiThreadRvl() = default;
+
     int width;
     int height;
     int bytesPerPixel;
     uint32_t encodedSizes[packet::kBands] = {};
     uint32_t decodedSizes[packet::kBands] = {};
+    int threshold;  // written to the header and given to TC-RVL band coders; RVL leaves it 0
     uint32_t version = packet::kVersion;
     std::vector<unsigned char> scratch;  // the band streams, each in a region that holds its worst case
+
+private:
+    BandCoder makeCoder() const;
 };
 
-class MTTCRvlCompression : public ICompression {
+extern template class MultiThreadRvl<RvlCompression>;
+extern template class MultiThreadRvl<TCRvlCompression>;
+
+class MTRvlCompression : public MultiThreadRvl<RvlCompression> {
+public:
+    MTRvlCompression(int width, int height, int bytesPerPixel);
+};
+
+class MTTCRvlCompression : public MultiThreadRvl<TCRvlCompression> {
 public:
     MTTCRvlCompression(int width, int height, int bytesPerPixel);
 
     void setThreshold(int value) { threshold = value; }
     int getThreshold() const { return threshold; }
-
-    int compressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) override;
-    int decompressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) override;
-
-    void WriteInfo_LE(unsigned char* header) const;
-    void ReadInfo_LE(const unsigned char* header);
-    void getVersion() const;
-
-    size_t maxPacketSize() const;
-
-    uint32_t segmentSize(int band) const { return encodedSizes[band]; }
-    uint32_t decodedSize(int band) const { return decodedSizes[band]; }
-
-private:
-    int width;
-    int height;
-    int bytesPerPixel;
-    uint32_t encodedSizes[packet::kBands] = {};
-    uint32_t decodedSizes[packet::kBands] = {};
-    int threshold = 9;
-    uint32_t version = packet::kVersion;
-    std::vector<unsigned char> scratch;
 };
 
 }  // namespace codec

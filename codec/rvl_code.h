@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codec/compression.h"
+
 namespace codec {
 namespace rvl {
 
@@ -70,20 +72,27 @@ struct NibbleCode {
 // Values below this take at most four nibbles and are coded from a table.
 constexpr uint32_t kCodeTableSize = 1u << 12;
 
+// The nibbles of one value, first nibble on top, as the table holds them and as the writer makes them
+// for larger values; count is how many there are (at most kMaxNibblesPerValue).
+inline uint64_t nibblesOf(uint32_t value, unsigned& count) {
+    uint64_t code = 0;
+    count = 0;
+    do {
+        const uint32_t group = value & 7u;
+        value >>= 3;
+        code = (code << 4) | group | (value != 0 ? 8u : 0u);
+        ++count;
+    } while (value != 0);
+    return code;
+}
+
 inline const NibbleCode* codeTable() {
     static const auto table = [] {
         static NibbleCode codes[kCodeTableSize];
         for (uint32_t v = 0; v < kCodeTableSize; ++v) {
-            uint32_t value = v;
-            uint32_t code = 0;
-            uint16_t count = 0;
-            do {
-                const uint32_t group = value & 7u;
-                value >>= 3;
-                code = (code << 4) | group | (value != 0 ? 8u : 0u);
-                ++count;
-            } while (value != 0);
-            codes[v] = NibbleCode{static_cast<uint16_t>(code), count};
+            unsigned count = 0;
+            const uint64_t code = nibblesOf(v, count);
+            codes[v] = NibbleCode{static_cast<uint16_t>(code), static_cast<uint16_t>(count)};
         }
         return codes;
     }();
@@ -104,14 +113,8 @@ public:
             append(c.code, c.count);
             return;
         }
-        uint64_t code = 0;
         unsigned count = 0;
-        do {
-            const uint32_t group = value & 7u;
-            value >>= 3;
-            code = (code << 4) | group | (value != 0 ? 8u : 0u);
-            ++count;
-        } while (value != 0);
+        const uint64_t code = nibblesOf(value, count);
         if (count <= 8) {
             append(code, count);
         } else {
@@ -127,6 +130,12 @@ public:
             bits_ = 0;
         }
         return !overflow_;
+    }
+
+    // Finishes the stream that began at start: its length in bytes, or kCodecError when the output was
+    // too small.
+    int finishedLength(const unsigned char* start) {
+        return finish() ? static_cast<int>(cursor_ - start) : kCodecError;
     }
 
     unsigned char* cursor() const { return cursor_; }

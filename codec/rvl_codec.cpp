@@ -7,12 +7,10 @@
 
 namespace codec {
 
-namespace {
-
 using rvl::NibbleReader;
 using rvl::NibbleWriter;
 
-int encode(const unsigned char* in, size_t pixels, unsigned char* out, size_t capacity) {
+int RvlCompression::encodeStream(const unsigned char* in, size_t pixels, unsigned char* out, size_t capacity) const {
     NibbleWriter writer(out, capacity);
     const unsigned char* p = in;
     const unsigned char* const end = in + 2 * pixels;
@@ -34,13 +32,10 @@ int encode(const unsigned char* in, size_t pixels, unsigned char* out, size_t ca
             previous = current;
         }
     }
-    if (!writer.finish()) {
-        return kCodecError;
-    }
-    return static_cast<int>(writer.cursor() - out);
+    return writer.finishedLength(out);
 }
 
-int decode(const unsigned char* in, size_t inBytes, size_t pixels, unsigned char* out) {
+int RvlCompression::decodeStream(const unsigned char* in, size_t inBytes, size_t pixels, unsigned char* out) const {
     NibbleReader reader(in, inBytes);
     unsigned char* o = out;
     size_t remaining = pixels;
@@ -70,66 +65,6 @@ int decode(const unsigned char* in, size_t inBytes, size_t pixels, unsigned char
         }
     }
     return static_cast<int>(o - out);
-}
-
-}  // namespace
-
-RvlCompression::RvlCompression(int width, int height, int bytesPerPixel)
-    : width(width), height(height), bytesPerPixel(bytesPerPixel) {}
-
-size_t RvlCompression::maxCompressedSize(size_t pixels) {
-    return rvl::maxStreamBytes(pixels);
-}
-
-int RvlCompression::compressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) {
-    int written = 0;
-    return mcompressBuffer(input, inputBytes, output, outputBytes, written);
-}
-
-int RvlCompression::decompressBuffer(const unsigned char* input, int inputBytes, unsigned char* output,
-                                     int outputBytes) {
-    if (width < 0 || height < 0) {
-        return kCodecError;
-    }
-    const long long pixels = static_cast<long long>(width) * height;
-    if (pixels > INT32_MAX / 2) {
-        return kCodecError;
-    }
-    int written = 0;
-    return mdecompressBuffer(input, inputBytes, static_cast<int>(pixels), output, outputBytes, written);
-}
-
-int RvlCompression::mcompressBuffer(const unsigned char* in, int inBytes, unsigned char* out, int outCapacity,
-                                    int& outBytes) {
-    outBytes = 0;
-    const long long pixels = rvl::pixelsIn(inBytes, bytesPerPixel);
-    if (pixels < 0 || outCapacity < 0 || (pixels > 0 && (in == nullptr || out == nullptr))) {
-        return kCodecError;
-    }
-    const int written = encode(in, static_cast<size_t>(pixels), out, static_cast<size_t>(outCapacity));
-    if (written >= 0) {
-        outBytes = written;
-    }
-    return written;
-}
-
-int RvlCompression::mdecompressBuffer(const unsigned char* in, int inBytes, int pixelCount, unsigned char* out,
-                                      int outCapacity, int& outBytes) {
-    outBytes = 0;
-    if (inBytes < 0 || pixelCount < 0 || outCapacity < 0 || pixelCount > outCapacity / 2) {
-        return kCodecError;
-    }
-    if (pixelCount == 0) {
-        return 0;
-    }
-    if (in == nullptr || out == nullptr) {
-        return kCodecError;
-    }
-    const int written = decode(in, static_cast<size_t>(inBytes), static_cast<size_t>(pixelCount), out);
-    if (written >= 0) {
-        outBytes = written;
-    }
-    return written;
 }
 
 }  // namespace codec

@@ -8,6 +8,7 @@ list(APPEND CODEC_SOURCES
   rvl_neon_codec.cpp)
 list(APPEND CODEC_SOURCES
   packet_codec.cpp
+  codec_filter_steps.cpp
   frame_info_carry.cpp
   larch_decompress.cpp
   compression_filter.cpp

@@ -3,35 +3,23 @@
 // mean to the previous run's; the decoder writes every pixel of a run as that mean.
 #pragma once
 
-#include <cstddef>
-
-#include "codec/compression.h"
+#include "codec/rvl_stream_coder.h"
 
 namespace codec {
 
-class TCRvlCompression : public ICompression {
+class TCRvlCompression final : public RvlStreamCoder {
 public:
     static constexpr int kDefaultThreshold = 9;
 
-    TCRvlCompression(int width, int height, int bytesPerPixel);
+    TCRvlCompression(int width, int height, int bytesPerPixel) : RvlStreamCoder(width, height, bytesPerPixel) {}
 
     void set_threshold(int value) { threshold = value; }
     int getThreshold() const { return threshold; }
 
-    int compressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) override;
-    int decompressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) override;
-
-    // Band entry points of the multi-thread codec, as RvlCompression's.
-    int mcompressBuffer(const unsigned char* in, int inBytes, unsigned char* out, int outCapacity, int& outBytes);
-    int mdecompressBuffer(const unsigned char* in, int inBytes, int pixelCount, unsigned char* out, int outCapacity,
-                          int& outBytes);
-
-    static size_t maxCompressedSize(size_t pixels);
-
 private:
-    int width;
-    int height;
-    int bytesPerPixel;
+    int encodeStream(const unsigned char* in, size_t pixels, unsigned char* out, size_t capacity) const override;
+    int decodeStream(const unsigned char* in, size_t inBytes, size_t pixels, unsigned char* out) const override;
+
     int threshold = kDefaultThreshold;
 };
 

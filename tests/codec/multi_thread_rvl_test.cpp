@@ -18,7 +18,7 @@ using codec::kCodecError;
 using codec::MTRvlCompression;
 using codec::MTTCRvlCompression;
 using tqtest::bytesOf;
-using tqtest::pixelsFrom;
+using tqtest::decodeGuarded;
 
 uint16_t u16(const std::vector<unsigned char>& b, size_t at) {
     return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
@@ -41,31 +41,19 @@ std::vector<unsigned char> compress(Codec& codec, const std::vector<uint16_t>& p
     return out;
 }
 
-template <class Codec>
-int decompress(Codec& codec, const std::vector<unsigned char>& packet, size_t pixels, std::vector<uint16_t>& result) {
-    constexpr size_t kGuard = 64;
-    std::vector<unsigned char> out(2 * pixels + kGuard, 0xA5);
-    const int n = codec.decompressBuffer(packet.data(), static_cast<int>(packet.size()), out.data(),
-                                         static_cast<int>(2 * pixels));
-    for (size_t i = 2 * pixels; i < out.size(); ++i) {
-        EXPECT_EQ(out[i], 0xA5) << "written past the frame at " << i;
-    }
-    result = pixelsFrom(out.data(), pixels);
-    return n;
-}
-
 TEST(MultiThreadRvl, RoundTripsEveryFrame) {
     for (const tqtest::SampleFrame& f : tqtest::sampleFrames()) {
         SCOPED_TRACE(f.name);
         MTRvlCompression rvl(f.width, f.height, 2);
         std::vector<uint16_t> back;
-        EXPECT_EQ(decompress(rvl, compress(rvl, f.pixels), f.pixels.size(), back),
+        EXPECT_EQ(decodeGuarded(rvl, compress(rvl, f.pixels), f.pixels.size(), back),
                   static_cast<int>(2 * f.pixels.size()));
         EXPECT_EQ(back, f.pixels);
         // TC-RVL with threshold 0 is lossless too.
         MTTCRvlCompression tc(f.width, f.height, 2);
         tc.setThreshold(0);
-        EXPECT_EQ(decompress(tc, compress(tc, f.pixels), f.pixels.size(), back), static_cast<int>(2 * f.pixels.size()));
+        EXPECT_EQ(decodeGuarded(tc, compress(tc, f.pixels), f.pixels.size(), back),
+                  static_cast<int>(2 * f.pixels.size()));
         EXPECT_EQ(back, f.pixels);
     }
 }
@@ -189,20 +177,20 @@ TEST(MultiThreadRvl, RefusesPacketsThatDoNotHoldTheFrame) {
             bad[c.at] = static_cast<unsigned char>(c.value);
             bad[c.at + 1] = static_cast<unsigned char>(c.value >> 8);
         }
-        EXPECT_EQ(decompress(codec, bad, pixels.size(), back), kCodecError);
+        EXPECT_EQ(decodeGuarded(codec, bad, pixels.size(), back), kCodecError);
     }
     // Cut anywhere: the header or a band ends early.
     for (size_t cut : {size_t{0}, size_t{100}, size_t{255}, size_t{256}, packet.size() / 2, packet.size() - 4}) {
         SCOPED_TRACE(cut);
         EXPECT_EQ(
-            decompress(codec, std::vector<unsigned char>(packet.begin(), packet.begin() + cut), pixels.size(), back),
+            decodeGuarded(codec, std::vector<unsigned char>(packet.begin(), packet.begin() + cut), pixels.size(), back),
             kCodecError);
     }
     // A band stream whose run overshoots its rows: band 0 (2 rows of 24) starts with a zero run of 975
     // (nibbles F 9 F 9 0: 7 + 1 * 8 + 7 * 64 + 1 * 512).
     std::vector<unsigned char> overshoot = packet;
     put32(overshoot, 256, 0xF9F90000u);
-    EXPECT_EQ(decompress(codec, overshoot, pixels.size(), back), kCodecError);
+    EXPECT_EQ(decodeGuarded(codec, overshoot, pixels.size(), back), kCodecError);
     // The output must hold the frame.
     std::vector<unsigned char> small(2 * pixels.size() - 2);
     EXPECT_EQ(codec.decompressBuffer(packet.data(), static_cast<int>(packet.size()), small.data(),
@@ -232,29 +220,20 @@ namespace {
 
 TEST(MultiThreadRvl, SurvivesRandomDamage) {
     // Whatever the damage to a packet, it decodes to a whole frame or is refused without a read or write
-    // outside the buffers (the sanitizer build watches the reads; the guard zone the writes).
+    // outside the buffers.
     const std::vector<uint16_t> pixels = tqtest::syntheticDepth(29, 13, 34);
     MTRvlCompression rvl(29, 13, 2);
     MTTCRvlCompression tc(29, 13, 2);
-    const std::vector<unsigned char> goodRvl = compress(rvl, pixels);
-    const std::vector<unsigned char> goodTc = compress(tc, pixels);
-    std::mt19937 rng(35);
-    std::vector<uint16_t> back;
-    for (int trial = 0; trial < 300; ++trial) {
-        const bool useTc = trial % 2 != 0;
-        std::vector<unsigned char> bad = useTc ? goodTc : goodRvl;
-        const int flips = 1 + static_cast<int>(rng() % 6);
-        for (int i = 0; i < flips; ++i) {
-            // Mostly the band streams, sometimes the band sizes.
-            const size_t at = rng() % 4 == 0 ? 24 + rng() % 16 : 256 + rng() % (bad.size() - 256);
-            bad[at] = static_cast<unsigned char>(rng());
-        }
-        if (trial % 5 == 0) {
-            bad.resize(rng() % bad.size());
-        }
-        const int n = useTc ? decompress(tc, bad, pixels.size(), back) : decompress(rvl, bad, pixels.size(), back);
-        EXPECT_TRUE(n == kCodecError || n == static_cast<int>(2 * pixels.size())) << n;
-    }
+    tqtest::expectDamageDecodesOrIsRefused(rvl, compress(rvl, pixels), tc, compress(tc, pixels), pixels.size(), 35,
+                                           [](std::vector<unsigned char>& bad, std::mt19937& rng) {
+                                               const int flips = 1 + static_cast<int>(rng() % 6);
+                                               for (int i = 0; i < flips; ++i) {
+                                                   // Mostly the band streams, sometimes the band sizes.
+                                                   const size_t at = rng() % 4 == 0 ? 24 + rng() % 16
+                                                                                    : 256 + rng() % (bad.size() - 256);
+                                                   bad[at] = static_cast<unsigned char>(rng());
+                                               }
+                                           });
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using codec::kCodecError;
 using codec::RvlCompression;
 using codec::TCRvlCompression;
 using tqtest::bytesOf;
-using tqtest::pixelsFrom;
+using tqtest::decodeGuarded;
 
 template <class Coder>
 std::vector<unsigned char> encode(Coder& coder, const std::vector<uint16_t>& pixels) {
@@ -32,18 +32,15 @@ std::vector<unsigned char> encode(Coder& coder, const std::vector<uint16_t>& pix
     return out;
 }
 
-// Decodes into a buffer with a guard zone after the frame, so a write past it shows as a changed guard.
+// Every cut short of the whole stream ends inside a value or before the last pixel.
 template <class Coder>
-int decode(Coder& coder, const std::vector<unsigned char>& stream, size_t pixels, std::vector<uint16_t>& result) {
-    constexpr size_t kGuard = 64;
-    std::vector<unsigned char> out(2 * pixels + kGuard, 0xA5);
-    const int n = coder.decompressBuffer(stream.data(), static_cast<int>(stream.size()), out.data(),
-                                         static_cast<int>(2 * pixels));
-    for (size_t i = 2 * pixels; i < out.size(); ++i) {
-        EXPECT_EQ(out[i], 0xA5) << "written past the frame at " << i;
+void expectEveryCutRefused(Coder& coder, const std::vector<unsigned char>& stream, size_t pixels) {
+    std::vector<uint16_t> back;
+    for (size_t cut = 0; cut < stream.size(); cut += 4) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(decodeGuarded(coder, std::vector<unsigned char>(stream.begin(), stream.begin() + cut), pixels, back),
+                  kCodecError);
     }
-    result = pixelsFrom(out.data(), pixels);
-    return n;
 }
 
 std::vector<unsigned char> words(std::initializer_list<uint32_t> list) {
@@ -60,7 +57,7 @@ TEST(RvlCodec, RoundTripsEveryFrame) {
         RvlCompression coder(f.width, f.height, 2);
         const std::vector<unsigned char> stream = encode(coder, f.pixels);
         std::vector<uint16_t> back;
-        EXPECT_EQ(decode(coder, stream, f.pixels.size(), back), static_cast<int>(2 * f.pixels.size()));
+        EXPECT_EQ(decodeGuarded(coder, stream, f.pixels.size(), back), static_cast<int>(2 * f.pixels.size()));
         EXPECT_EQ(back, f.pixels);
     }
 }
@@ -89,7 +86,7 @@ TEST(RvlCodec, WritesThePublishedStream) {
         RvlCompression coder(static_cast<int>(c.pixels.size()), 1, 2);
         EXPECT_EQ(encode(coder, c.pixels), c.stream);
         std::vector<uint16_t> back;
-        EXPECT_EQ(decode(coder, c.stream, c.pixels.size(), back), static_cast<int>(2 * c.pixels.size()));
+        EXPECT_EQ(decodeGuarded(coder, c.stream, c.pixels.size(), back), static_cast<int>(2 * c.pixels.size()));
         EXPECT_EQ(back, c.pixels);
     }
 }
@@ -112,7 +109,7 @@ TEST(RvlCodec, MatchesThePapersCoderBelow32768) {
         }
         // Whatever the values, each side decodes the other's stream to the same bits.
         std::vector<uint16_t> fromTheirs;
-        EXPECT_EQ(decode(coder, theirs, f.pixels.size(), fromTheirs), static_cast<int>(2 * f.pixels.size()));
+        EXPECT_EQ(decodeGuarded(coder, theirs, f.pixels.size(), fromTheirs), static_cast<int>(2 * f.pixels.size()));
         EXPECT_EQ(fromTheirs, f.pixels);
         std::vector<int16_t> fromOurs(f.pixels.size());
         reference.decompress(ours.data(), fromOurs.data(), static_cast<int>(fromOurs.size()));
@@ -165,9 +162,9 @@ TEST(RvlCodec, WorstCaseFitsTheBound) {
         TCRvlCompression tc(static_cast<int>(pixels->size()), 1, 2);
         tc.set_threshold(0);
         std::vector<uint16_t> back;
-        EXPECT_EQ(decode(rvl, encode(rvl, *pixels), pixels->size(), back), static_cast<int>(2 * pixels->size()));
+        EXPECT_EQ(decodeGuarded(rvl, encode(rvl, *pixels), pixels->size(), back), static_cast<int>(2 * pixels->size()));
         EXPECT_EQ(back, *pixels);
-        EXPECT_EQ(decode(tc, encode(tc, *pixels), pixels->size(), back), static_cast<int>(2 * pixels->size()));
+        EXPECT_EQ(decodeGuarded(tc, encode(tc, *pixels), pixels->size(), back), static_cast<int>(2 * pixels->size()));
         EXPECT_EQ(back, *pixels);
     }
 }
@@ -176,13 +173,8 @@ TEST(RvlCodec, RefusesCorruptAndTruncatedStreams) {
     const std::vector<uint16_t> pixels = tqtest::syntheticDepth(40, 12, 4);
     RvlCompression coder(40, 12, 2);
     const std::vector<unsigned char> stream = encode(coder, pixels);
+    expectEveryCutRefused(coder, stream, pixels.size());
     std::vector<uint16_t> back;
-    // Every cut short of the whole stream ends inside a value or before the last pixel.
-    for (size_t cut = 0; cut < stream.size(); cut += 4) {
-        SCOPED_TRACE(cut);
-        EXPECT_EQ(decode(coder, std::vector<unsigned char>(stream.begin(), stream.begin() + cut), pixels.size(), back),
-                  kCodecError);
-    }
     struct Case {
         const char* name;
         std::vector<unsigned char> stream;
@@ -196,7 +188,7 @@ TEST(RvlCodec, RefusesCorruptAndTruncatedStreams) {
     RvlCompression four(4, 1, 2);
     for (const Case& c : corrupt) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(decode(four, c.stream, 4, back), kCodecError);
+        EXPECT_EQ(decodeGuarded(four, c.stream, 4, back), kCodecError);
     }
 }
 
@@ -206,7 +198,8 @@ TEST(TcRvlCodec, ThresholdZeroIsLossless) {
         TCRvlCompression coder(f.width, f.height, 2);
         coder.set_threshold(0);
         std::vector<uint16_t> back;
-        EXPECT_EQ(decode(coder, encode(coder, f.pixels), f.pixels.size(), back), static_cast<int>(2 * f.pixels.size()));
+        EXPECT_EQ(decodeGuarded(coder, encode(coder, f.pixels), f.pixels.size(), back),
+                  static_cast<int>(2 * f.pixels.size()));
         EXPECT_EQ(back, f.pixels);
     }
 }
@@ -234,7 +227,7 @@ TEST(TcRvlCodec, FollowsTheThresholdRule) {
         coder.set_threshold(c.threshold);
         EXPECT_EQ(encode(coder, c.pixels), c.stream);
         std::vector<uint16_t> back;
-        EXPECT_EQ(decode(coder, c.stream, c.pixels.size(), back), static_cast<int>(2 * c.pixels.size()));
+        EXPECT_EQ(decodeGuarded(coder, c.stream, c.pixels.size(), back), static_cast<int>(2 * c.pixels.size()));
         EXPECT_EQ(back, c.decoded);
     }
 }
@@ -248,7 +241,7 @@ TEST(TcRvlCodec, DefaultThresholdStaysNearTheInput) {
     RvlCompression lossless(160, 120, 2);
     EXPECT_LT(stream.size(), encode(lossless, pixels).size()) << "clustering must pay on noisy surfaces";
     std::vector<uint16_t> back;
-    ASSERT_EQ(decode(coder, stream, pixels.size(), back), static_cast<int>(2 * pixels.size()));
+    ASSERT_EQ(decodeGuarded(coder, stream, pixels.size(), back), static_cast<int>(2 * pixels.size()));
     // A pixel joins a run only within the threshold of the mean at that moment; the mean then moves by
     // less than that, so smooth surfaces come back close. Zeros and isolated extremes come back exactly.
     size_t exact = 0;
@@ -260,15 +253,11 @@ TEST(TcRvlCodec, RefusesCorruptAndTruncatedStreams) {
     const std::vector<uint16_t> pixels = tqtest::syntheticDepth(40, 12, 5);
     TCRvlCompression coder(40, 12, 2);
     const std::vector<unsigned char> stream = encode(coder, pixels);
+    expectEveryCutRefused(coder, stream, pixels.size());
     std::vector<uint16_t> back;
-    for (size_t cut = 0; cut < stream.size(); cut += 4) {
-        SCOPED_TRACE(cut);
-        EXPECT_EQ(decode(coder, std::vector<unsigned char>(stream.begin(), stream.begin() + cut), pixels.size(), back),
-                  kCodecError);
-    }
     TCRvlCompression four(4, 1, 2);
-    EXPECT_EQ(decode(four, words({0x52000000}), 4, back), kCodecError) << "a run of 5 in a frame of 4";
-    EXPECT_EQ(decode(four, words({0x0FFFFFFF, 0xFFFFFFFF}), 4, back), kCodecError) << "a length past 32 bits";
+    EXPECT_EQ(decodeGuarded(four, words({0x52000000}), 4, back), kCodecError) << "a run of 5 in a frame of 4";
+    EXPECT_EQ(decodeGuarded(four, words({0x0FFFFFFF, 0xFFFFFFFF}), 4, back), kCodecError) << "a length past 32 bits";
 }
 
 }  // namespace
@@ -280,22 +269,12 @@ TEST(RvlCodec, SurvivesRandomDamage) {
     const std::vector<uint16_t> pixels = tqtest::syntheticDepth(31, 9, 6);
     RvlCompression rvl(31, 9, 2);
     TCRvlCompression tc(31, 9, 2);
-    const std::vector<unsigned char> goodRvl = encode(rvl, pixels);
-    const std::vector<unsigned char> goodTc = encode(tc, pixels);
-    std::mt19937 rng(7);
-    std::vector<uint16_t> back;
-    for (int trial = 0; trial < 300; ++trial) {
-        const bool useTc = trial % 2 != 0;
-        std::vector<unsigned char> bad = useTc ? goodTc : goodRvl;
-        for (int i = 1 + static_cast<int>(rng() % 6); i > 0; --i) {
-            bad[rng() % bad.size()] = static_cast<unsigned char>(rng());
-        }
-        if (trial % 5 == 0) {
-            bad.resize(rng() % bad.size());
-        }
-        const int n = useTc ? decode(tc, bad, pixels.size(), back) : decode(rvl, bad, pixels.size(), back);
-        EXPECT_TRUE(n == kCodecError || n == static_cast<int>(2 * pixels.size())) << n;
-    }
+    tqtest::expectDamageDecodesOrIsRefused(rvl, encode(rvl, pixels), tc, encode(tc, pixels), pixels.size(), 7,
+                                           [](std::vector<unsigned char>& bad, std::mt19937& rng) {
+                                               for (int i = 1 + static_cast<int>(rng() % 6); i > 0; --i) {
+                                                   bad[rng() % bad.size()] = static_cast<unsigned char>(rng());
+                                               }
+                                           });
 }
 
 }  // namespace

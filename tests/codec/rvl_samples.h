@@ -1,6 +1,8 @@
 // Frames for the RVL codec tests: the shapes that exercise run boundaries, band splits and the value
-// range, plus synthetic and recorded depth.
+// range, plus synthetic and recorded depth; and the decoding checks the coder tests share.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/compression.h"
 #include "refine/depth_samples.h"
 
 namespace tqtest {
@@ -81,6 +84,43 @@ inline std::vector<SampleFrame> sampleFrames() {
             image.pixels);
     }
     return frames;
+}
+
+// Decodes into a buffer with a guard zone after the frame, so a write past it shows as a changed guard.
+template <class Codec>
+int decodeGuarded(Codec& codec, const std::vector<unsigned char>& stream, size_t pixels,
+                  std::vector<uint16_t>& result) {
+    constexpr size_t kGuard = 64;
+    std::vector<unsigned char> out(2 * pixels + kGuard, 0xA5);
+    const int n = codec.decompressBuffer(stream.data(), static_cast<int>(stream.size()), out.data(),
+                                         static_cast<int>(2 * pixels));
+    for (size_t i = 2 * pixels; i < out.size(); ++i) {
+        EXPECT_EQ(out[i], 0xA5) << "written past the frame at " << i;
+    }
+    result = pixelsFrom(out.data(), pixels);
+    return n;
+}
+
+// 300 damaged copies of two coders' good streams of the same frame, the coders taking turns: damage(bad,
+// rng) changes a copy, every fifth copy is also cut short, and each must decode to the whole frame or be
+// refused, never touching memory outside the buffers (the sanitizer build watches the reads; the guard
+// zone the writes).
+template <class First, class Second, class Damage>
+void expectDamageDecodesOrIsRefused(First& first, const std::vector<unsigned char>& goodFirst, Second& second,
+                                    const std::vector<unsigned char>& goodSecond, size_t pixels, unsigned seed,
+                                    Damage&& damage) {
+    std::mt19937 rng(seed);
+    std::vector<uint16_t> back;
+    for (int trial = 0; trial < 300; ++trial) {
+        const bool useSecond = trial % 2 != 0;
+        std::vector<unsigned char> bad = useSecond ? goodSecond : goodFirst;
+        damage(bad, rng);
+        if (trial % 5 == 0) {
+            bad.resize(rng() % bad.size());
+        }
+        const int n = useSecond ? decodeGuarded(second, bad, pixels, back) : decodeGuarded(first, bad, pixels, back);
+        EXPECT_TRUE(n == codec::kCodecError || n == static_cast<int>(2 * pixels)) << n;
+    }
 }
 
 }  // namespace tqtest
