@@ -137,7 +137,9 @@ CodecOptions parseCodecOptions(int argc, const char* const* argv) {
 }
 
 const char* codecUsageText() {
-    return "  tqdepth codec encode --codec rvl|tcrvl|mtrvl|mttcrvl|neon [--threshold N] INPUT -o OUTPUT\n"
+    return "\n"
+           "RVL depth codecs:\n"
+           "  tqdepth codec encode --codec rvl|tcrvl|mtrvl|mttcrvl|neon [--threshold N] INPUT -o OUTPUT\n"
            "      Encodes a 16-bit depth image (PNG or PGM). rvl and tcrvl write bare streams (no header,\n"
            "      as other RVL implementations read them); mtrvl and mttcrvl write four-band packets, neon\n"
            "      the device's RVL NEON packets. --threshold (tcrvl, mttcrvl; default 9) bounds how far a\n"
