@@ -39,4 +39,14 @@ void reportParamOutOfRange(tq_error** error, const char* param);
 // true; the record stays in the slot for the caller.
 bool hostFailed(tq_error** error);
 
+// Keeps the result of a host call in `out`; false (after the host-error report) when the call failed.
+template <class T>
+bool tookHostValue(T result, tq_error** error, T& out) {
+    if (hostFailed(error)) {
+        return false;
+    }
+    out = result;
+    return true;
+}
+
 TQ_PLUGIN_END

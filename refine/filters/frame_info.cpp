@@ -28,16 +28,6 @@ uint16_t saturate16(double value) {
     return value >= 65535.0 ? 65535 : static_cast<uint16_t>(value);
 }
 
-// Keeps the result of a host call; false (after the host-error report) when the call failed.
-template <class T>
-bool took(T result, tq_error** error, T& out) {
-    if (tqplugin::hostFailed(error)) {
-        return false;
-    }
-    out = result;
-    return true;
-}
-
 }  // namespace
 
 bool FrameInfoInner::sameAs(const FrameInfoInner& other) const {
@@ -49,9 +39,9 @@ bool readFrameInfo(const tq_frame_t* depth, tq_error** error, FrameInfoInner& in
     TQPixelType pixelType{};
     uint32_t width = 0;
     uint32_t height = 0;
-    if (!took(tq_video_frame_get_pixel_type(depth, error), error, pixelType) ||
-        !took(tq_video_frame_get_width(depth, error), error, width) ||
-        !took(tq_video_frame_get_height(depth, error), error, height)) {
+    if (!tqplugin::tookHostValue(tq_video_frame_get_pixel_type(depth, error), error, pixelType) ||
+        !tqplugin::tookHostValue(tq_video_frame_get_width(depth, error), error, width) ||
+        !tqplugin::tookHostValue(tq_video_frame_get_height(depth, error), error, height)) {
         return false;
     }
     info.pixel_type = static_cast<int32_t>(pixelType);
@@ -67,9 +57,9 @@ bool readFrameInfo(const tq_frame_t* depth, tq_error** error, FrameInfoInner& in
     TQDisparityParam param{};
     float valueScale = 0.0f;
     uint8_t availableBits = 0;
-    if (!took(tq_disparity_based_stream_profile_get_disparity_param(profile.get(), error), error, param) ||
-        !took(tq_depth_frame_get_value_scale(depth, error), error, valueScale) ||
-        !took(tq_video_frame_get_pixel_available_bit_size(depth, error), error, availableBits)) {
+    if (!tqplugin::tookHostValue(tq_disparity_based_stream_profile_get_disparity_param(profile.get(), error), error, param) ||
+        !tqplugin::tookHostValue(tq_depth_frame_get_value_scale(depth, error), error, valueScale) ||
+        !tqplugin::tookHostValue(tq_video_frame_get_pixel_available_bit_size(depth, error), error, availableBits)) {
         return false;
     }
     info.bxf = static_cast<float>(static_cast<double>(param.baseline) * param.fx);

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "common/config_args.h"
-#include "refine/kernels/speckle.h"
 
 namespace refine {
 
@@ -41,9 +40,6 @@ constexpr LutNoiseRemovalParams kDefaults{
 
 // The cell limits accept more than the schema's 2000, as configurations written for the filter expect.
 constexpr int kCellLimit = 10000;
-constexpr int kMinDiffLimit = 10000;
-constexpr int kWidthLimit = 1280;
-constexpr int kHeightLimit = 1024;
 // Passed beside the cell table; the kernel reads no single limit in cell mode.
 constexpr int kUnusedMaxSize = 80;
 
@@ -62,22 +58,7 @@ const char* LutNoiseRemovalFilter::parseParams(const char** argv, Params& wanted
         }
         wanted.max_lut[i] = static_cast<uint16_t>(limit);
     }
-    const int minDiff = parseInteger(argAt(argv, kSpeckleCells), -1);
-    const int width = parseInteger(argAt(argv, kSpeckleCells + 1), -1);
-    const int height = parseInteger(argAt(argv, kSpeckleCells + 2), -1);
-    if (minDiff < 1 || minDiff > kMinDiffLimit) {
-        return "min_diff";
-    }
-    if (width < 1 || width > kWidthLimit) {
-        return "width";
-    }
-    if (height < 1 || height > kHeightLimit) {
-        return "height";
-    }
-    wanted.anchor.min_diff = static_cast<uint16_t>(minDiff);
-    wanted.anchor.width = static_cast<uint64_t>(width);
-    wanted.anchor.height = static_cast<uint64_t>(height);
-    return nullptr;
+    return parseAnchor(argv, kSpeckleCells, wanted.anchor);
 }
 
 void LutNoiseRemovalFilter::scaleLimits(float s) {
@@ -86,20 +67,12 @@ void LutNoiseRemovalFilter::scaleLimits(float s) {
     }
 }
 
-int LutNoiseRemovalFilter::runKernel(void* work, uint16_t* pixels, int width, int height, uint32_t invalid) {
-    const Params& p = current_filter_params;
-    const bool banded = current_frame_info.pixel_type != kPixelTypeDisparity;
-    return depth_api_softfilter(work, pixels, p.max_lut, width, height, banded ? depth_diff_lut : nullptr,
-                                banded ? depth_shift : 0, banded ? static_cast<uint8_t>(kDepthBands) : 0,
-                                p.anchor.min_diff, kUnusedMaxSize, static_cast<int>(kSpeckleGridSide),
-                                static_cast<int>(kSpeckleGridSide), invalid, /*single_limit=*/0);
+SpeckleLimits LutNoiseRemovalFilter::workingLimits() const {
+    return {current_filter_params.max_lut, kUnusedMaxSize, static_cast<int>(kSpeckleGridSide), /*single=*/false};
 }
 
-void LutNoiseRemovalFilter::printParams(const Params& params) const {
-    std::printf("width:    %llu\n", static_cast<unsigned long long>(params.anchor.width));
-    std::printf("height:   %llu\n", static_cast<unsigned long long>(params.anchor.height));
+void LutNoiseRemovalFilter::printLimits(const Params& params) const {
     for (size_t i = 0; i < kSpeckleCells; ++i) std::printf("max_lut_%zu: %d\n", i, params.max_lut[i]);
-    std::printf("min_diff: %d\n", params.anchor.min_diff);
 }
 
 }  // namespace refine

@@ -33,9 +33,9 @@ public:
 
 private:
     const char* parseParams(const char** argv, Params& wanted) const override;
-    void printParams(const Params& params) const override;
+    void printLimits(const Params& params) const override;
     void scaleLimits(float s) override;
-    int runKernel(void* work, uint16_t* pixels, int width, int height, uint32_t invalid) override;
+    SpeckleLimits workingLimits() const override;
 };
 
 }  // namespace refine

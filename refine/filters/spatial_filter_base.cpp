@@ -3,7 +3,6 @@
 #include <climits>
 
 #include "common/depth_flow.h"
-#include "common/errors.h"
 #include "tequra/frame.h"
 
 namespace refine {
@@ -39,55 +38,28 @@ bool readFacts(const tqplugin::DepthInput& in, bool readsDepthFacts, tq_error** 
 }  // namespace
 
 SpatialFilterBase::SpatialFilterBase(const SpatialFilterTraits& traits)
-    : frame_info(initialStoredFacts(traits.readsDepthFacts)), traits_(traits) {}
+    : KernelFilterBase({traits.schema, traits.paramCount, traits.className, traits.kernelError},
+                       initialStoredFacts(traits.readsDepthFacts)),
+      traits_(traits) {}
 
 SpatialFilterBase::~SpatialFilterBase() = default;
-
-const char* SpatialFilterBase::get_filter_config_schema(tq_error**) {
-    return traits_.schema;
-}
 
 void SpatialFilterBase::set_filter_config_data(const void*, size_t, tq_error**) {}
 
 bool SpatialFilterBase::check_frame_info_changed(const FrameInfoInner& info) {
-    const bool same = traits_.readsDepthFacts ? info.sameAs(frame_info)
-                                              : info.width == frame_info.width && info.height == frame_info.height;
-    if (!same) {
-        frame_info = info;
-        changed = false;
-        return true;
-    }
-    const bool wasChanged = changed;
-    changed = false;
-    return wasChanged;
+    return factsChanged(traits_.readsDepthFacts ? info.sameAs(frame_info)
+                                                : info.width == frame_info.width && info.height == frame_info.height,
+                        info);
 }
 
 void SpatialFilterBase::forgetFrameFacts() {
     frame_info = initialStoredFacts(traits_.readsDepthFacts);
 }
 
-bool SpatialFilterBase::paramCountIs(size_t argc, tq_error** error) const {
-    if (argc == traits_.paramCount) {
-        return true;
-    }
-    tqplugin::reportError(error, tqplugin::kParamCountError, tqplugin::kUpdateConfigFunction, tqplugin::kArgcArg,
-                          TQ_EXCEPTION_TYPE_INVALID_VALUE);
-    return false;
-}
-
-void SpatialFilterBase::refuseParam(tq_error** error, const char* name) {
-    tqplugin::reportError(error, tqplugin::kParamRangeError, tqplugin::kUpdateConfigFunction, name,
-                          TQ_EXCEPTION_TYPE_INVALID_VALUE);
-}
-
 tq_frame_t* SpatialFilterBase::filter_process(const tq_frame_t* frame, tq_error** error) {
     using namespace tqplugin;
     DepthInput in;
-    if (!takeDepthFrame(frame, error, in)) {
-        return nullptr;
-    }
-    tq_frame_get_format(in.depth, error);  // only a host failure counts
-    if (hostFailed(error)) {
+    if (!takeDepthInput(frame, error, in)) {
         return nullptr;
     }
     // The facts are read under the lock as well: the frame's own facts, never those of a frame another
@@ -104,11 +76,8 @@ tq_frame_t* SpatialFilterBase::filter_process(const tq_frame_t* frame, tq_error*
     }
     const uint64_t width = current_frame_info.width;
     const uint64_t height = current_frame_info.height;
-    const auto kernelFailed = [&] {
-        reportError(error, traits_.kernelError, kProcessFunction, traits_.className, TQ_EXCEPTION_TYPE_UNKNOWN);
-    };
     if (width > INT_MAX || height > INT_MAX) {
-        kernelFailed();  // no kernel counts pixels beyond int
+        reportKernelFailure(error);  // no kernel counts pixels beyond int
         return nullptr;
     }
     uint16_t* pixels = nullptr;
@@ -119,12 +88,12 @@ tq_frame_t* SpatialFilterBase::filter_process(const tq_frame_t* frame, tq_error*
     }
     const uint16_t* source = nullptr;
     if (traits_.kernelReadsSource && !readDepthPixels(in, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                                                     traits_.className, error, source)) {
+                                                      traits_.className, error, source)) {
         dropFrame(output);
         return nullptr;
     }
     if (runKernel(source, pixels, static_cast<int>(width), static_cast<int>(height)) != 0) {
-        kernelFailed();
+        reportKernelFailure(error);
         dropFrame(output);
         return nullptr;
     }
@@ -132,24 +101,7 @@ tq_frame_t* SpatialFilterBase::filter_process(const tq_frame_t* frame, tq_error*
 }
 
 void SpatialFilterBase::printFrameFacts() const {
-    const FrameInfoInner& info = current_frame_info;
-    std::printf("current_frame_info: \n");
-    std::printf("width:      %llu\n", static_cast<unsigned long long>(info.width));
-    std::printf("height:     %llu\n", static_cast<unsigned long long>(info.height));
-    if (!traits_.readsDepthFacts) {
-        return;
-    }
-    std::printf("bxf:        %f\n", static_cast<double>(info.bxf));
-    std::printf("depth_flag: %d\n", info.pixel_type);
-    std::printf("depth_unit: %f\n", info.depth_unit);
-    std::printf("fraction_bit_size: %d\n", info.fraction_bit_size);
-}
-
-void printDepthBands(const uint16_t (&lut)[kDepthBands], uint8_t shift) {
-    std::printf("depth_diff_lut: \n");
-    for (uint16_t entry : lut) std::printf("%d ", entry);
-    std::printf("\n");
-    std::printf("depth_shift: %d\n", shift);
+    printFacts(traits_.readsDepthFacts);
 }
 
 }  // namespace refine

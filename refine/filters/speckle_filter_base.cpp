@@ -4,9 +4,10 @@
 #include <new>
 
 #include "common/depth_flow.h"
+#include "common/config_args.h"
 #include "common/errors.h"
-#include "refine/filters/spatial_filter_base.h"
 #include "refine/filters/stream_profile_owner.h"
+#include "refine/kernels/speckle.h"
 #include "tequra/frame.h"
 #include "tequra/stream_profile.h"
 
@@ -24,6 +25,11 @@ constexpr uint64_t kMaxSide = 32767;
 // Scale factors below this leave no usable limit.
 constexpr float kMinScale = 1e-5f;
 
+// The configured minimum step and resolution accept at most these.
+constexpr int kMinDiffLimit = 10000;
+constexpr int kWidthLimit = 1280;
+constexpr int kHeightLimit = 1024;
+
 // Invalid values of disparity frames, by the stream's packing.
 constexpr uint8_t kPackModeZeroInvalid = 1;
 constexpr uint8_t kPackModeHighInvalid = 4;
@@ -31,14 +37,14 @@ constexpr uint32_t kInvalidPackedDisparity = 65532;
 constexpr uint32_t kInvalidDisparity = 8192;
 constexpr uint32_t kInvalidDepth = 0;
 
-// Keeps the result of a host call; false (after the host-error report) when the call failed.
-template <class T>
-bool took(T result, tq_error** error, T& out) {
-    if (tqplugin::hostFailed(error)) {
-        return false;
-    }
-    out = result;
-    return true;
+// The stored facts after construction: the configured resolution, with the fraction bits of the
+// configured step.
+FrameInfoInner initialStoredFacts(uint64_t width, uint64_t height) {
+    FrameInfoInner info;
+    info.width = width;
+    info.height = height;
+    info.fraction_bit_size = kAnchorFractionBitSize;
+    return info;
 }
 
 }  // namespace
@@ -52,15 +58,13 @@ uint16_t SpeckleFilterBase::scaleLimit(float s, uint16_t limit) {
 }
 
 SpeckleFilterBase::SpeckleFilterBase(const SpeckleFilterTraits& traits, uint64_t anchorWidth, uint64_t anchorHeight)
-    : traits_(traits), defaultWidth_(anchorWidth), defaultHeight_(anchorHeight) {
-    forgetFrameFacts();
-}
+    : KernelFilterBase({traits.schema, traits.paramCount, traits.className, traits.kernelError},
+                       initialStoredFacts(anchorWidth, anchorHeight)),
+      traits_(traits),
+      defaultWidth_(anchorWidth),
+      defaultHeight_(anchorHeight) {}
 
 SpeckleFilterBase::~SpeckleFilterBase() = default;
-
-const char* SpeckleFilterBase::get_filter_config_schema(tq_error**) {
-    return traits_.schema;
-}
 
 void SpeckleFilterBase::update_anchor_fraction_bitsize(uint8_t bits) {
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -72,21 +76,11 @@ void SpeckleFilterBase::update_anchor_fraction_bitsize(uint8_t bits) {
 }
 
 bool SpeckleFilterBase::check_frame_info_changed(const FrameInfoInner& info) {
-    if (!info.sameAs(frame_info)) {
-        frame_info = info;
-        changed = false;
-        return true;
-    }
-    const bool wasChanged = changed;
-    changed = false;
-    return wasChanged;
+    return factsChanged(info.sameAs(frame_info), info);
 }
 
 void SpeckleFilterBase::forgetFrameFacts() {
-    frame_info = FrameInfoInner{};
-    frame_info.width = defaultWidth_;
-    frame_info.height = defaultHeight_;
-    frame_info.fraction_bit_size = kAnchorFractionBitSize;
+    frame_info = initialStoredFacts(defaultWidth_, defaultHeight_);
 }
 
 void SpeckleFilterBase::releaseWorkBuffer() {
@@ -121,8 +115,7 @@ bool SpeckleFilterBase::updateConfig(const FrameInfoInner& info, tq_error** erro
     }
     if (info.width > kMaxSide || info.height > kMaxSide) {
         // Refused before a work buffer of that size is asked for; the search would refuse it too.
-        reportError(error, traits_.kernelError, tqplugin::kProcessFunction, traits_.className,
-                    TQ_EXCEPTION_TYPE_UNKNOWN);
+        reportKernelFailure(error);
         return false;
     }
     if (!work_.fits(info.width, info.height)) {
@@ -160,11 +153,7 @@ bool SpeckleFilterBase::updateConfig(const FrameInfoInner& info, tq_error** erro
 tq_frame_t* SpeckleFilterBase::filter_process(const tq_frame_t* frame, tq_error** error) {
     using namespace tqplugin;
     DepthInput in;
-    if (!takeDepthFrame(frame, error, in)) {
-        return nullptr;
-    }
-    tq_frame_get_format(in.depth, error);  // only a host failure counts
-    if (hostFailed(error)) {
+    if (!takeDepthInput(frame, error, in)) {
         return nullptr;
     }
     // The facts are read under the lock as well: the frame's own facts, never those of a frame another
@@ -175,10 +164,10 @@ tq_frame_t* SpeckleFilterBase::filter_process(const tq_frame_t* frame, tq_error*
     uint32_t width = 0;
     uint32_t height = 0;
     float valueScale = 0.0f;
-    if (!took(tq_video_frame_get_pixel_type(in.depth, error), error, pixelType) ||
-        !took(tq_video_frame_get_width(in.depth, error), error, width) ||
-        !took(tq_video_frame_get_height(in.depth, error), error, height) ||
-        !took(tq_depth_frame_get_value_scale(in.depth, error), error, valueScale)) {
+    if (!tqplugin::tookHostValue(tq_video_frame_get_pixel_type(in.depth, error), error, pixelType) ||
+        !tqplugin::tookHostValue(tq_video_frame_get_width(in.depth, error), error, width) ||
+        !tqplugin::tookHostValue(tq_video_frame_get_height(in.depth, error), error, height) ||
+        !tqplugin::tookHostValue(tq_depth_frame_get_value_scale(in.depth, error), error, valueScale)) {
         return nullptr;
     }
     info.pixel_type = static_cast<int32_t>(pixelType);
@@ -192,8 +181,8 @@ tq_frame_t* SpeckleFilterBase::filter_process(const tq_frame_t* frame, tq_error*
     if (info.pixel_type != kPixelTypeDepth) {
         TQDisparityParam param{};
         uint8_t availableBits = 0;
-        if (!took(tq_disparity_based_stream_profile_get_disparity_param(profile.get(), error), error, param) ||
-            !took(tq_video_frame_get_pixel_available_bit_size(in.depth, error), error, availableBits)) {
+        if (!tqplugin::tookHostValue(tq_disparity_based_stream_profile_get_disparity_param(profile.get(), error), error, param) ||
+            !tqplugin::tookHostValue(tq_video_frame_get_pixel_available_bit_size(in.depth, error), error, availableBits)) {
             return nullptr;
         }
         info.bxf = static_cast<float>(static_cast<double>(param.baseline) * param.fx);
@@ -219,37 +208,42 @@ tq_frame_t* SpeckleFilterBase::filter_process(const tq_frame_t* frame, tq_error*
     if (info.pixel_type == kPixelTypeDisparity && !isDualCamera_ && packMode_ != kPackModeZeroInvalid) {
         invalid = packMode_ == kPackModeHighInvalid ? kInvalidPackedDisparity : kInvalidDisparity;
     }
-    if (runKernel(work_.data.get(), pixels, static_cast<int>(width), static_cast<int>(height), invalid) != 0) {
-        reportError(error, traits_.kernelError, kProcessFunction, traits_.className, TQ_EXCEPTION_TYPE_UNKNOWN);
+    // Disparity is searched with the minimum step alone; depth with the band table as well.
+    const bool banded = info.pixel_type != kPixelTypeDisparity;
+    const SpeckleLimits limits = workingLimits();
+    if (depth_api_softfilter(work_.data.get(), pixels, limits.cells, static_cast<int>(width), static_cast<int>(height),
+                             banded ? depth_diff_lut : nullptr, banded ? depth_shift : 0,
+                             banded ? static_cast<uint8_t>(kDepthBands) : 0, anchorOf(true).min_diff, limits.maxSize,
+                             limits.grid, limits.grid, invalid, limits.single ? 1 : 0) != 0) {
+        reportKernelFailure(error);
         dropFrame(output);
         return nullptr;
     }
     return finishDepthOutput(frame, in, output, error);
 }
 
-bool SpeckleFilterBase::paramCountIs(size_t argc, tq_error** error) const {
-    if (argc == traits_.paramCount) {
-        return true;
+const char* SpeckleFilterBase::parseAnchor(const char** argv, size_t first, Anchor& anchor) {
+    using namespace tqplugin;
+    const int minDiff = parseInteger(argAt(argv, first), -1);
+    const int width = parseInteger(argAt(argv, first + 1), -1);
+    const int height = parseInteger(argAt(argv, first + 2), -1);
+    if (minDiff < 1 || minDiff > kMinDiffLimit) {
+        return "min_diff";
     }
-    tqplugin::reportError(error, tqplugin::kParamCountError, tqplugin::kUpdateConfigFunction, tqplugin::kArgcArg,
-                          TQ_EXCEPTION_TYPE_INVALID_VALUE);
-    return false;
-}
-
-void SpeckleFilterBase::refuseParam(tq_error** error, const char* name) {
-    tqplugin::reportError(error, tqplugin::kParamRangeError, tqplugin::kUpdateConfigFunction, name,
-                          TQ_EXCEPTION_TYPE_INVALID_VALUE);
+    if (width < 1 || width > kWidthLimit) {
+        return "width";
+    }
+    if (height < 1 || height > kHeightLimit) {
+        return "height";
+    }
+    anchor.min_diff = static_cast<uint16_t>(minDiff);
+    anchor.width = static_cast<uint64_t>(width);
+    anchor.height = static_cast<uint64_t>(height);
+    return nullptr;
 }
 
 void SpeckleFilterBase::printFrameFacts() const {
-    const FrameInfoInner& info = current_frame_info;
-    std::printf("current_frame_info: \n");
-    std::printf("width:      %llu\n", static_cast<unsigned long long>(info.width));
-    std::printf("height:     %llu\n", static_cast<unsigned long long>(info.height));
-    std::printf("bxf:        %f\n", static_cast<double>(info.bxf));
-    std::printf("depth_flag: %d\n", info.pixel_type);
-    std::printf("depth_unit: %f\n", info.depth_unit);
-    std::printf("fraction_bit_size: %d\n", info.fraction_bit_size);
+    printFacts(/*depthFacts=*/true);
     printDepthBands(depth_diff_lut, depth_shift);
 }
 

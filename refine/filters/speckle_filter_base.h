@@ -1,18 +1,15 @@
-// What NoiseRemovalFilter and LutNoiseRemovalFilter share: the frame flow, the frame facts (with the
-// stream's disparity packing) and when they call for new working parameters, the work buffer kept across
-// frames of one size, the all-or-nothing configuration update, the scaling of the configured minimum step
-// and size limits to the frame, and the depth band table. Each filter keeps its own schema, limits and
-// kernel call.
+// What NoiseRemovalFilter and LutNoiseRemovalFilter share beyond kernel_filter_base.h: the frame flow, the
+// frame facts (with the stream's disparity packing), the work buffer kept across frames of one size, the
+// scaling of the configured minimum step and size limits to the frame, reset, and the depth band table.
+// Each filter keeps its own schema, limits and kernel call.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
-#include "common/priv_filter.h"
-#include "refine/filters/frame_info.h"
+#include "refine/filters/kernel_filter_base.h"
 
 namespace refine {
 
@@ -30,6 +27,14 @@ struct SpeckleAnchor {
     }
 };
 
+// The size limits a search runs with: one for the whole frame, or one for each cell of a grid.
+struct SpeckleLimits {
+    const uint16_t* cells;  // grid x grid limits, row by row; null with one limit
+    int maxSize;            // the one limit; read by the search only with `single`
+    int grid;               // cells along each side
+    bool single;
+};
+
 // How one speckle filter meets the host, beside its parameter record and kernel call.
 struct SpeckleFilterTraits {
     const char* schema;
@@ -40,11 +45,10 @@ struct SpeckleFilterTraits {
 };
 
 // The frame flow, frame facts and work buffer of a speckle filter.
-class SpeckleFilterBase : public tqplugin::IPrivFilter {
+class SpeckleFilterBase : public KernelFilterBase {
 public:
     ~SpeckleFilterBase() override;
 
-    const char* get_filter_config_schema(tq_error** error) final;
     tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) final;
 
     // Takes a new number of fraction bits for the configured minimum step (a change is applied at the
@@ -77,21 +81,18 @@ protected:
     virtual void scaleLimits(float s) = 0;
     // Restores the configured record to the defaults.
     virtual void restoreDefaults() = 0;
-    // Runs depth_api_softfilter with the working parameters on the frame's pixels; returns its result.
-    virtual int runKernel(void* work, uint16_t* pixels, int width, int height, uint32_t invalid) = 0;
+    // The working size limits.
+    virtual SpeckleLimits workingLimits() const = 0;
 
-    // False after reporting an argument count other than the schema's.
-    bool paramCountIs(size_t argc, tq_error** error) const;
-    static void refuseParam(tq_error** error, const char* name);
+    // Reads the minimum step, width and height (argv[first] on, in that order) into `anchor`, checking
+    // each in turn; the name of the first value refused, or null.
+    static const char* parseAnchor(const char** argv, size_t first, Anchor& anchor);
     // A size limit for a frame with s times the configured resolution's pixels: trunc(s * limit), held
     // at 0..65535.
     static uint16_t scaleLimit(float s, uint16_t limit);
+    // Prints the current frame facts and the band table.
     void printFrameFacts() const;
 
-    std::recursive_mutex mutex;
-    bool changed = false;
-    FrameInfoInner frame_info;  // the facts the working parameters came from
-    FrameInfoInner current_frame_info;
     uint16_t depth_diff_lut[kDepthBands] = {};
     uint8_t depth_shift = 0;
 
@@ -118,62 +119,33 @@ private:
 // A speckle filter with its configured parameters (`anchor_params`) and the working ones derived at the
 // frame after a change (`current_filter_params`). Params holds an `anchor` part and operator==.
 template <class Params>
-class SpeckleFilter : public SpeckleFilterBase {
+class SpeckleFilter : public ParamsFilter<SpeckleFilterBase, Params> {
 public:
-    // Every value is checked before any is stored: a refusal leaves the whole configuration as it was, and
-    // the stored values again change nothing.
-    void update_filter_config(size_t argc, const char** argv, tq_error** error) final {
-        if (!paramCountIs(argc, error)) {
-            return;
-        }
-        std::lock_guard<std::recursive_mutex> lock(mutex);
-        Params wanted = anchor_params;
-        const char* refused = parseParams(argv, wanted);
-        if (refused != nullptr) {
-            refuseParam(error, refused);
-            return;
-        }
-        if (wanted == anchor_params) {
-            return;
-        }
-        anchor_params = wanted;
-        changed = true;
-    }
-
     void reset_filter(tq_error**) final {
-        std::lock_guard<std::recursive_mutex> lock(mutex);
-        resetCommon();
-    }
-
-    void print_key_params() override {
-        std::printf("anchor_params: \n");
-        printParams(anchor_params);
-        std::printf("current_filter_params: \n");
-        printParams(current_filter_params);
-        printFrameFacts();
+        std::lock_guard<std::recursive_mutex> lock(this->mutex);
+        this->resetCommon();
     }
 
 protected:
     SpeckleFilter(const SpeckleFilterTraits& traits, const Params& defaults)
-        : SpeckleFilterBase(traits, defaults.anchor.width, defaults.anchor.height),
-          anchor_params(defaults),
-          current_filter_params(defaults),
-          defaults_(defaults) {}
+        : ParamsFilter<SpeckleFilterBase, Params>(defaults, traits, defaults.anchor.width, defaults.anchor.height) {}
 
-    // Reads the decimal texts of argv (schema order, argc already checked) into `wanted`, checking each
-    // value; the name of the first value refused, or null.
-    virtual const char* parseParams(const char** argv, Params& wanted) const = 0;
-    virtual void printParams(const Params& params) const = 0;
+    void takeAnchorParams() final { this->current_filter_params = this->anchor_params; }
+    SpeckleAnchor& anchorOf(bool current) final {
+        return current ? this->current_filter_params.anchor : this->anchor_params.anchor;
+    }
+    void restoreDefaults() final { this->anchor_params = this->defaults_; }
 
-    void takeAnchorParams() final { current_filter_params = anchor_params; }
-    Anchor& anchorOf(bool current) final { return current ? current_filter_params.anchor : anchor_params.anchor; }
-    void restoreDefaults() final { anchor_params = defaults_; }
-
-    Params anchor_params;
-    Params current_filter_params;
+    // Prints the size limits of a record, between its resolution and its minimum step.
+    virtual void printLimits(const Params& params) const = 0;
 
 private:
-    const Params defaults_;
+    void printParams(const Params& params) const final {
+        std::printf("width:    %llu\n", static_cast<unsigned long long>(params.anchor.width));
+        std::printf("height:   %llu\n", static_cast<unsigned long long>(params.anchor.height));
+        printLimits(params);
+        std::printf("min_diff: %d\n", params.anchor.min_diff);
+    }
 };
 
 }  // namespace refine

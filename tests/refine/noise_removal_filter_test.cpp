@@ -5,13 +5,11 @@
 // reconfiguration from several threads at once.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "reference/speckle_reference.h"
+#include "support/depth_facts_filter_test.h"
 #include "support/host_helpers.h"
 #include "tequra/tequra.h"
 
@@ -19,17 +17,7 @@ namespace {
 
 using namespace tqtest;
 
-// What a frame tells the filters about its stream.
-struct Facts {
-    TQPixelType pixelType = TQ_PIXEL_TYPE_TOF_DEPTH;
-    float valueScale = 1.0f;
-    uint8_t availableBits = 16;
-    int32_t dispIntPlace = 0;
-    float baseline = 0.0f;
-    double fx = 0.0;
-    uint8_t packMode = 0;
-    uint8_t isDualCamera = 0;
-};
+using Facts = DepthFacts;
 
 const Facts kPlainDepth{};
 
@@ -44,31 +32,6 @@ Facts disparity(uint8_t packMode, uint8_t dual = 0) {
     f.packMode = packMode;
     f.isDualCamera = dual;
     return f;
-}
-
-FramePtr makeFrame(const std::vector<uint16_t>& pixels, uint32_t width, uint32_t height, const Facts& facts) {
-    tq_error* error = nullptr;
-    TQDisparityParam param{};
-    param.baseline = facts.baseline;
-    param.fx = facts.fx;
-    param.dispIntPlace = facts.dispIntPlace;
-    param.packMode = facts.packMode;
-    param.isDualCamera = facts.isDualCamera;
-    ProfilePtr profile(facts.pixelType == TQ_PIXEL_TYPE_TOF_DEPTH
-                           ? tq_create_video_stream_profile(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, width, height, 30, &error)
-                           : tq_create_disparity_based_stream_profile(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, width, height, 30,
-                                                                      param, &error));
-    FramePtr frame(error == nullptr ? tq_create_frame_from_stream_profile(profile.get(), &error) : nullptr);
-    if (frame) {
-        tq_video_frame_set_pixel_type(frame.get(), facts.pixelType, &error);
-        tq_depth_frame_set_value_scale(frame.get(), facts.valueScale, &error);
-        tq_video_frame_set_pixel_available_bit_size(frame.get(), facts.availableBits, &error);
-        uint8_t* data = tq_frame_get_data(frame.get(), &error);
-        if (data != nullptr) std::memcpy(data, pixels.data(), pixels.size() * sizeof(uint16_t));
-    }
-    EXPECT_EQ(error, nullptr);
-    tq_delete_error(error);
-    return frame;
 }
 
 // A field of `field` holding rectangles of `value`, each {x, y, w, h}.
@@ -100,42 +63,9 @@ tqref::SpeckleRules plainBands(uint16_t minDiff) {
     return rules;
 }
 
-class NoiseRemovalTest : public ::testing::Test {
+class NoiseRemovalTest : public DepthFactsFilterTest {
 protected:
-    void use(const char* name) {
-        filter_ = createFilter(name);
-        ASSERT_TRUE(filter_) << name;
-    }
-    void configure(std::vector<const char*> argv) {
-        ErrorSlot error;
-        updateConfig(filter_.get(), argv, error);
-        ASSERT_FALSE(error) << error.message() << " " << error.args();
-    }
-    // Filters one frame; the input must come back unchanged.
-    std::vector<uint16_t> run(const std::vector<uint16_t>& pixels, uint32_t width, uint32_t height,
-                              const Facts& facts = kPlainDepth) {
-        FramePtr input = makeFrame(pixels, width, height, facts);
-        ErrorSlot error;
-        FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
-        EXPECT_TRUE(output) << error.message() << " " << error.args();
-        EXPECT_FALSE(error);
-        EXPECT_EQ(pixelsOf(input.get()), pixels);
-        return output ? pixelsOf(output.get()) : std::vector<uint16_t>{};
-    }
-    // Filters one frame that must be refused with the given error.
-    void refuse(const std::vector<uint16_t>& pixels, uint32_t width, uint32_t height, const Facts& facts,
-                const char* message, const char* function, const char* args, int type) {
-        FramePtr input = makeFrame(pixels, width, height, facts);
-        ErrorSlot error;
-        FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
-        EXPECT_FALSE(output);
-        EXPECT_EQ(error.message(), message);
-        EXPECT_EQ(error.function(), function);
-        EXPECT_EQ(error.args(), args);
-        EXPECT_EQ(error.type(), type);
-    }
-
-    FilterPtr filter_;
+    NoiseRemovalTest() : DepthFactsFilterTest("NoiseRemovalFilter") {}
 };
 
 std::string lutSchema() {
@@ -173,13 +103,7 @@ std::vector<const char*> lutArgs(const char* cell0, const char* cells, const cha
 }
 
 TEST_F(NoiseRemovalTest, RefuseWrongCountsAndValuesOutOfRange) {
-    struct Case {
-        const char* filter;
-        std::vector<const char*> argv;
-        const char* message;
-        const char* args;
-    };
-    const Case cases[] = {
+    expectRefusedConfigs({
         {"NoiseRemovalFilter", {"80", "256", "848"}, "the number of params error", "argc"},
         {"NoiseRemovalFilter", {"0", "256", "848", "480"}, "params out of range", "max_size"},
         {"NoiseRemovalFilter", {"1001", "256", "848", "480"}, "params out of range", "max_size"},
@@ -194,17 +118,7 @@ TEST_F(NoiseRemovalTest, RefuseWrongCountsAndValuesOutOfRange) {
         {"LutNoiseRemovalFilter", lutArgs("800", "800", "0", "1280", "800"), "params out of range", "min_diff"},
         {"LutNoiseRemovalFilter", lutArgs("800", "800", "256", "1281", "800"), "params out of range", "width"},
         {"LutNoiseRemovalFilter", lutArgs("800", "800", "256", "1280", "-1"), "params out of range", "height"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.filter << " " << c.args);
-        use(c.filter);
-        ErrorSlot error;
-        updateConfig(filter_.get(), c.argv, error);
-        EXPECT_EQ(error.message(), c.message);
-        EXPECT_EQ(error.function(), "update_filter_config");
-        EXPECT_EQ(error.args(), c.args);
-        EXPECT_EQ(error.type(), 4);
-    }
+    });
 }
 
 TEST_F(NoiseRemovalTest, LimitsScaleFromTheConfiguredResolution) {
@@ -312,11 +226,12 @@ TEST_F(NoiseRemovalTest, StereoDepthWithoutBaselineIsRefusedEveryTime) {
     // than searched with working parameters that were never derived for it.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        refuse(img, 40, 20, noBaseline, "update depth diff lut error", "updateConfig", "updateDepthDiffLut()", 4);
+        expectRefused(img, 40, 20, noBaseline, "update depth diff lut error", "updateConfig", "updateDepthDiffLut()",
+                      4);
     }
     // At another size the scaling needs the baseline first.
     const std::vector<uint16_t> small = islands(20, 10, {{5, 5, 3, 1}});
-    refuse(small, 20, 10, noBaseline, "invalid params", "updateConfig", "frame_info.bxf", 4);
+    expectRefused(small, 20, 10, noBaseline, "invalid params", "updateConfig", "frame_info.bxf", 4);
     // With the baseline the same frame goes through.
     Facts stereo = noBaseline;
     stereo.baseline = 50.0f;
@@ -326,8 +241,8 @@ TEST_F(NoiseRemovalTest, StereoDepthWithoutBaselineIsRefusedEveryTime) {
 TEST_F(NoiseRemovalTest, FrameTooSmallForTheGridIsAKernelError) {
     use("LutNoiseRemovalFilter");
     configure(lutArgs("5", "5", "256", "3", "2"));
-    refuse(std::vector<uint16_t>(6, 1000), 3, 2, kPlainDepth, "lut noise removal filter error", "filter_process",
-           "LutNoiseRemovalFilter", 0);
+    expectRefused(std::vector<uint16_t>(6, 1000), 3, 2, kPlainDepth, "lut noise removal filter error", "filter_process",
+                  "LutNoiseRemovalFilter", 0);
 }
 
 TEST_F(NoiseRemovalTest, FramesetInGivesFramesetOut) {
@@ -335,17 +250,8 @@ TEST_F(NoiseRemovalTest, FramesetInGivesFramesetOut) {
         SCOPED_TRACE(name);
         use(name);
         const std::vector<uint16_t> img = islands(64, 32, {{5, 5, 3, 1}});
-        FramePtr depth = makeFrame(img, 64, 32, kPlainDepth);
-        FramePtr frameset = framesetOf(depth.get());
-        ASSERT_TRUE(frameset);
-        ErrorSlot error;
-        FramePtr output(tq_filter_process(filter_.get(), frameset.get(), &error));
-        ASSERT_TRUE(output) << error.message();
-        EXPECT_EQ(frameType(output.get()), TQ_FRAME_SET);
-        FramePtr filtered(tq_frameset_get_depth_frame(output.get(), &error));
-        ASSERT_TRUE(filtered);
-        EXPECT_EQ(countOf(pixelsOf(filtered.get()), 1000), 0u);
-        EXPECT_EQ(pixelsOf(depth.get()), img);
+        FramePtr depth = makeFactsFrame(img, 64, 32, kPlainDepth);
+        EXPECT_EQ(countOf(runFrameset(depth.get()), 1000), 0u);
     }
 }
 
@@ -354,15 +260,8 @@ TEST_F(NoiseRemovalTest, RefusedFrames) {
         SCOPED_TRACE(name);
         use(name);
         ErrorSlot error;
-        EXPECT_EQ(tq_filter_process(filter_.get(), nullptr, &error), nullptr);
-        error.clear();  // the host refuses a null frame itself
-        FramePtr colour(tq_create_video_frame(TQ_FRAME_COLOR, TQ_FORMAT_Y16, 2, 2, 0, &error));
-        ASSERT_TRUE(colour);
-        FramePtr output(tq_filter_process(filter_.get(), colour.get(), &error));
-        EXPECT_FALSE(output);
-        EXPECT_EQ(error.message(), "invalid frame type error");
-        EXPECT_EQ(error.args(), "frameType");
-        EXPECT_EQ(error.type(), 4);
+        EXPECT_EQ(tq_filter_process(filter_.get(), nullptr, &error), nullptr);  // the host refuses it itself
+        expectRefusesFramesWithoutDepth();
     }
 }
 
@@ -397,7 +296,7 @@ TEST_F(NoiseRemovalTest, FramesAndReconfigurationFromSeveralThreads) {
     // Limits 2 and 8 written for 40 x 20: on 40 x 20 they stay 2 and 8, on 30 x 20 they become 1 and 6. A
     // 3-pixel island stays under the first and goes under the second, whatever the frame's size, so each
     // output is one of two images; the two sizes make the filter rebuild its work buffer in turn.
-    const char* configs[2][4] = {{"2", "256", "40", "20"}, {"8", "256", "40", "20"}};
+    const std::vector<const char*> configs[2] = {{"2", "256", "40", "20"}, {"8", "256", "40", "20"}};
     const std::vector<uint16_t> wide = islands(40, 20, {{5, 5, 3, 1}});
     const std::vector<uint16_t> narrow = islands(30, 20, {{5, 5, 3, 1}});
     const auto removed = [](std::vector<uint16_t> img, int width) {
@@ -406,34 +305,12 @@ TEST_F(NoiseRemovalTest, FramesAndReconfigurationFromSeveralThreads) {
     };
     const std::vector<uint16_t> wideResults[2] = {wide, removed(wide, 40)};
     const std::vector<uint16_t> narrowResults[2] = {narrow, removed(narrow, 30)};
-    FramePtr wideFrame = makeFrame(wide, 40, 20, kPlainDepth);
-    FramePtr narrowFrame = makeFrame(narrow, 30, 20, kPlainDepth);
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (int i = 0; !done.load(); ++i) {
-            ErrorSlot error;
-            tq_filter_update_config(filter_.get(), 4, configs[i % 2], &error);
-        }
-    });
-    // Counts the frames that failed or came out as neither result.
-    const auto process = [&](const tq_frame_t* input, const std::vector<uint16_t>(&results)[2]) {
-        int wrong = 0;
-        for (int frame = 0; frame < 300; ++frame) {
-            ErrorSlot error;
-            FramePtr output(tq_filter_process(filter_.get(), input, &error));
-            const std::vector<uint16_t> pixels = output ? pixelsOf(output.get()) : std::vector<uint16_t>{};
-            wrong += pixels != results[0] && pixels != results[1];
-        }
-        return wrong;
-    };
-    int wrongNarrow = 0;
-    std::thread other([&] { wrongNarrow = process(narrowFrame.get(), narrowResults); });
-    const int wrongWide = process(wideFrame.get(), wideResults);
-    other.join();
-    done = true;
-    writer.join();
-    EXPECT_EQ(wrongWide, 0);
-    EXPECT_EQ(wrongNarrow, 0);
+    FramePtr wideFrame = makeFactsFrame(wide, 40, 20, kPlainDepth);
+    FramePtr narrowFrame = makeFactsFrame(narrow, 30, 20, kPlainDepth);
+    const WrongOutputs wrong =
+        runWhileReconfiguring(configs, wideFrame.get(), wideResults, narrowFrame.get(), narrowResults, 300);
+    EXPECT_EQ(wrong.first, 0);
+    EXPECT_EQ(wrong.second, 0);
 }
 
 }  // namespace

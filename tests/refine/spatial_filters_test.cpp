@@ -4,16 +4,15 @@
 // frame facts, reset, and frames and reconfiguration from several threads at once.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstring>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "reference/average_smoothing_reference.h"
 #include "reference/median_smoothing_reference.h"
 #include "reference/recursive_smoothing_reference.h"
 #include "refine/depth_samples.h"
+#include "support/depth_facts_filter_test.h"
 #include "support/host_helpers.h"
 #include "tequra/tequra.h"
 
@@ -24,64 +23,28 @@ using namespace tqtest;
 constexpr uint32_t kWidth = 37;
 constexpr uint32_t kHeight = 19;
 
-// The facts a frame carries for the filters.
-struct Facts {
-    TQPixelType pixelType;
-    float valueScale;
-    uint8_t availableBits;
-    int32_t dispIntPlace;
-    float baseline;
-    double fx;
-};
 // Depth of a disparity-based stream in millimetres: 8 fraction bits, baseline x fx = 25000.
-const Facts kStereoDepth{TQ_PIXEL_TYPE_D2D_DEPTH, 1.0f, 14, 6, 50.0f, 500.0};
-const Facts kPlainDepth{TQ_PIXEL_TYPE_TOF_DEPTH, 1.0f, 16, 0, 0.0f, 0.0};
+const DepthFacts kStereoDepth{TQ_PIXEL_TYPE_D2D_DEPTH, 1.0f, 14, 6, 50.0f, 500.0};
+const DepthFacts kPlainDepth{};
 
-FramePtr makeFrame(const std::vector<uint16_t>& pixels, const Facts& facts, uint32_t width = kWidth,
-                   uint32_t height = kHeight) {
-    tq_error* error = nullptr;
-    TQDisparityParam param{};
-    param.baseline = facts.baseline;
-    param.fx = facts.fx;
-    param.dispIntPlace = facts.dispIntPlace;
-    ProfilePtr profile(facts.pixelType == TQ_PIXEL_TYPE_TOF_DEPTH
-                           ? tq_create_video_stream_profile(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, width, height, 30, &error)
-                           : tq_create_disparity_based_stream_profile(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, width, height, 30,
-                                                                      param, &error));
-    FramePtr frame(error == nullptr ? tq_create_frame_from_stream_profile(profile.get(), &error) : nullptr);
-    if (frame) {
-        tq_video_frame_set_pixel_type(frame.get(), facts.pixelType, &error);
-        tq_depth_frame_set_value_scale(frame.get(), facts.valueScale, &error);
-        tq_video_frame_set_pixel_available_bit_size(frame.get(), facts.availableBits, &error);
-        uint8_t* data = tq_frame_get_data(frame.get(), &error);
-        if (data != nullptr) std::memcpy(data, pixels.data(), pixels.size() * sizeof(uint16_t));
-    }
-    EXPECT_EQ(error, nullptr);
-    tq_delete_error(error);
-    return frame;
+FramePtr makeFrame(const std::vector<uint16_t>& pixels, const DepthFacts& facts) {
+    return makeFactsFrame(pixels, kWidth, kHeight, facts);
 }
 
-class SpatialFilterTest : public ::testing::Test {
+class SpatialFilterTest : public DepthFactsFilterTest {
 protected:
-    void use(const char* name) {
-        filter_ = createFilter(name);
-        ASSERT_TRUE(filter_) << name;
-    }
+    SpatialFilterTest() : DepthFactsFilterTest("SpatialFastFilter") {}
+
+    using DepthFactsFilterTest::run;
+
     void update(std::vector<const char*> argv, ErrorSlot& error) {
-        tq_filter_update_config(filter_.get(), static_cast<uint8_t>(argv.size()), argv.data(), &error);
+        updateConfig(filter_.get(), std::move(argv), error);
     }
-    // Filters one frame; the input must come back unchanged.
-    std::vector<uint16_t> run(const std::vector<uint16_t>& pixels, const Facts& facts) {
-        FramePtr input = makeFrame(pixels, facts);
-        ErrorSlot error;
-        FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
-        EXPECT_TRUE(output) << error.message();
-        EXPECT_FALSE(error) << error.message();
-        EXPECT_EQ(pixelsOf(input.get()), pixels);
-        return output ? pixelsOf(output.get()) : std::vector<uint16_t>{};
+    // Filters one frame of the test's size; the input must come back unchanged.
+    std::vector<uint16_t> run(const std::vector<uint16_t>& pixels, const DepthFacts& facts) {
+        return run(pixels, kWidth, kHeight, facts);
     }
 
-    FilterPtr filter_;
     const std::vector<uint16_t> depth_ = syntheticDepth(kWidth, kHeight, 31, 1500, 40);
 };
 
@@ -121,13 +84,7 @@ TEST_F(SpatialFilterTest, PublishSchemas) {
 }
 
 TEST_F(SpatialFilterTest, RefuseWrongCountsAndValuesOutOfRange) {
-    struct Case {
-        const char* filter;
-        std::vector<const char*> argv;
-        const char* message;
-        const char* args;
-    };
-    const Case cases[] = {
+    expectRefusedConfigs({
         {"SpatialFastFilter", {"3", "5"}, "the number of params error", "argc"},
         {"SpatialFastFilter", {"4"}, "params out of range", "radius"},
         {"SpatialFastFilter", {"-3"}, "params out of range", "radius"},
@@ -144,17 +101,7 @@ TEST_F(SpatialFilterTest, RefuseWrongCountsAndValuesOutOfRange) {
         {"SpatialAdvancedFilter", {"2", "nan", "160", "1"}, "params out of range", "alpha"},
         {"SpatialAdvancedFilter", {"2", "0.5", "-160", "1"}, "params out of range", "disp_diff"},
         {"SpatialAdvancedFilter", {"2", "0.5", "160", "9"}, "params out of range", "radius"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.filter << " " << c.args);
-        use(c.filter);
-        ErrorSlot error;
-        update(c.argv, error);
-        EXPECT_EQ(error.message(), c.message);
-        EXPECT_EQ(error.function(), "update_filter_config");
-        EXPECT_EQ(error.args(), c.args);
-        EXPECT_EQ(error.type(), 4);
-    }
+    });
 }
 
 TEST_F(SpatialFilterTest, FastRunsTheMedianOfItsRadius) {
@@ -178,11 +125,11 @@ TEST_F(SpatialFilterTest, ModerateAveragesWithTheBandTableOfTheFrame) {
     use("SpatialModerateFilter");
     struct Case {
         const char* name;
-        Facts facts;
+        DepthFacts facts;
         std::vector<uint16_t> lut;
         long long threshold;
     };
-    Facts disparity = kStereoDepth;
+    DepthFacts disparity = kStereoDepth;
     disparity.pixelType = TQ_PIXEL_TYPE_DISPARITY;
     disparity.availableBits = 9;  // 3 fraction bits: 160 / 2^8 pixel is 5 in the frame's units
     const Case cases[] = {
@@ -226,7 +173,7 @@ TEST_F(SpatialFilterTest, AdvancedSmoothsDepthWithTheTableAndDisparityWithItsSte
 
     // Disparity with 3 fraction bits: the step 160 / 2^8 pixel is 5 units, and one round whatever the
     // magnitude.
-    Facts disparity = kStereoDepth;
+    DepthFacts disparity = kStereoDepth;
     disparity.pixelType = TQ_PIXEL_TYPE_DISPARITY;
     disparity.availableBits = 9;
     expected = depth_;
@@ -281,10 +228,10 @@ TEST_F(SpatialFilterTest, ResetRestoresTheDefaultsAndIgnoredRecordsChangeNothing
 
 TEST_F(SpatialFilterTest, FramesOfOtherFactsAndReconfigurationFromOtherThreadsNeverMix) {
     use("SpatialAdvancedFilter");
-    Facts disparity = kStereoDepth;
+    DepthFacts disparity = kStereoDepth;
     disparity.pixelType = TQ_PIXEL_TYPE_DISPARITY;
     disparity.availableBits = 9;  // a step of 5 in the frame's units
-    const char* configs[2][4] = {{"1", "0.5", "160", "1"}, {"2", "0.5", "160", "3"}};
+    const std::vector<const char*> configs[2] = {{"1", "0.5", "160", "1"}, {"2", "0.5", "160", "3"}};
     const uint16_t radius[2] = {1, 3};
     // What each thread's frames may become: one result per configuration.
     std::vector<uint16_t> plain[2];
@@ -303,73 +250,36 @@ TEST_F(SpatialFilterTest, FramesOfOtherFactsAndReconfigurationFromOtherThreadsNe
     const FramePtr plainFrame = makeFrame(depth_, kPlainDepth);
     const FramePtr disparityFrame = makeFrame(depth_, disparity);
 
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (int i = 0; !done.load(); ++i) {
-            ErrorSlot error;
-            tq_filter_update_config(filter_.get(), 4, configs[i % 2], &error);
-        }
-    });
-    // Counts the frames that failed or came out as neither result.
-    const auto process = [&](const tq_frame_t* input, const std::vector<uint16_t> (&results)[2]) {
-        int wrong = 0;
-        for (int frame = 0; frame < 400; ++frame) {
-            ErrorSlot error;
-            FramePtr output(tq_filter_process(filter_.get(), input, &error));
-            const std::vector<uint16_t> pixels = output ? pixelsOf(output.get()) : std::vector<uint16_t>{};
-            wrong += pixels != results[0] && pixels != results[1];
-        }
-        return wrong;
-    };
-    int wrongDisparity = 0;
-    std::thread other([&] { wrongDisparity = process(disparityFrame.get(), disparate); });
-    const int wrongPlain = process(plainFrame.get(), plain);
-    other.join();
-    done = true;
-    writer.join();
-    EXPECT_EQ(wrongPlain, 0);
-    EXPECT_EQ(wrongDisparity, 0);
+    const WrongOutputs wrong =
+        runWhileReconfiguring(configs, plainFrame.get(), plain, disparityFrame.get(), disparate, 400);
+    EXPECT_EQ(wrong.first, 0);
+    EXPECT_EQ(wrong.second, 0);
 }
 
 TEST_F(SpatialFilterTest, FramesetInGivesFramesetOut) {
     use("SpatialAdvancedFilter");
-    ErrorSlot error;
-    FramePtr frameset(tq_create_frameset(&error));
     FramePtr depth = makeFrame(depth_, kPlainDepth);
-    tq_frameset_push_frame(frameset.get(), depth.get(), &error);
-    FramePtr output(tq_filter_process(filter_.get(), frameset.get(), &error));
-    ASSERT_TRUE(output) << error.message();
-    ASSERT_EQ(frameType(output.get()), TQ_FRAME_SET);
-    FramePtr filtered(tq_frameset_get_depth_frame(output.get(), &error));
-    ASSERT_TRUE(filtered);
     std::vector<uint16_t> expected = depth_;
     tqref::recursiveRound(expected, kWidth, kHeight, tqref::bandThreshold(kPlainTable, 9), 1, true, true);
-    EXPECT_EQ(pixelsOf(filtered.get()), expected);
-    EXPECT_EQ(pixelsOf(depth.get()), depth_);
+    EXPECT_EQ(runFrameset(depth.get()), expected);
 }
 
 TEST_F(SpatialFilterTest, RefuseFramesWithoutDepth) {
     for (const char* name : {"SpatialFastFilter", "SpatialModerateFilter", "SpatialAdvancedFilter"}) {
         SCOPED_TRACE(name);
         use(name);
-        ErrorSlot error;
-        FramePtr colour(tq_create_video_frame(TQ_FRAME_COLOR, TQ_FORMAT_Y16, 2, 2, 0, &error));
-        FramePtr output(tq_filter_process(filter_.get(), colour.get(), &error));
-        EXPECT_FALSE(output);
-        EXPECT_EQ(error.message(), "invalid frame type error");
-        EXPECT_EQ(error.args(), "frameType");
-        EXPECT_EQ(error.type(), 4);
+        expectRefusesFramesWithoutDepth();
     }
 }
 
 TEST_F(SpatialFilterTest, RefuseATableThatCannotBeBuiltEveryTime) {
     // (The host refuses value scales not above 0, so a frame cannot carry a depth unit of 0; that check
     // is tested beside the table.)
-    Facts noBaseline = kStereoDepth;
+    DepthFacts noBaseline = kStereoDepth;
     noBaseline.baseline = 0.0f;
     struct Case {
         const char* name;
-        Facts facts;
+        DepthFacts facts;
         const char* message;
         const char* args;
     };
@@ -382,14 +292,7 @@ TEST_F(SpatialFilterTest, RefuseATableThatCannotBeBuiltEveryTime) {
             use(name);
             // The same facts twice: the second frame is refused as well, never run with a stale table.
             for (int frame = 0; frame < 2; ++frame) {
-                FramePtr input = makeFrame(depth_, c.facts);
-                ErrorSlot error;
-                FramePtr output(tq_filter_process(filter_.get(), input.get(), &error));
-                EXPECT_FALSE(output);
-                EXPECT_EQ(error.message(), c.message);
-                EXPECT_EQ(error.function(), "updateConfig");
-                EXPECT_EQ(error.args(), c.args);
-                EXPECT_EQ(error.type(), 4);
+                expectRefused(depth_, kWidth, kHeight, c.facts, c.message, "updateConfig", c.args, 4);
             }
             // Usable facts afterwards work again.
             EXPECT_FALSE(run(depth_, kPlainDepth).empty());
