@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -43,35 +44,36 @@ bool checkGeometry(int width, int height, int bytesPerPixel, Geometry& g) {
 }
 
 // Runs job(k) for the four bands, one worker per processor core up to four: the calling thread and at
-// most three threads started for the call and joined before it returns, worker j taking bands j, j + W,
-// and so on. Starting a thread costs more than coding a band on a machine with fewer cores than bands,
-// so no more threads run than cores can take. A thread that cannot start is reported and its bands are
-// coded by the calling thread; the result is the same either way.
+// most three threads started for the call and joined before it returns. Starting a thread costs more
+// than coding a band on a machine with fewer cores than bands, so no more threads run than cores can
+// take. Workers deal the bands out among themselves, each taking the next one not yet taken: bands
+// differ in how long they take, and a started thread begins late, so fixed shares would leave one core
+// idle while the other still codes. A thread that cannot start is reported and the others code its
+// share; the result is the same either way.
 template <class Job>
 void runBands(Job&& job) {
     const unsigned cores = std::thread::hardware_concurrency();
     const int workers = cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kBands));
     std::array<std::thread, kBands> threads;
     std::array<bool, kBands> started{};
-    auto runWorker = [&job, workers](int first) {
-        for (int k = first; k < kBands; k += workers) {
+    std::atomic<int> next{0};
+    auto runWorker = [&job, &next] {
+        for (int k = next.fetch_add(1); k < kBands; k = next.fetch_add(1)) {
             job(k);
         }
     };
     for (int j = 1; j < workers; ++j) {
         try {
-            threads[j] = std::thread(runWorker, j);
+            threads[j] = std::thread(runWorker);
             started[j] = true;
         } catch (const std::exception&) {
             std::printf("Error: could not start a band thread; its bands run on the calling thread\n");
         }
     }
-    runWorker(0);
+    runWorker();
     for (int j = 1; j < workers; ++j) {
         if (started[j]) {
             threads[j].join();
-        } else {
-            runWorker(j);
         }
     }
 }
