@@ -14,12 +14,5 @@ target_sources(tqbench PRIVATE
   ${CMAKE_SOURCE_DIR}/tools/tqdepth/png_codec.cpp
   ${CMAKE_SOURCE_DIR}/tools/tqdepth/pgm_codec.cpp)
 target_link_libraries(tqbench PRIVATE PNG::PNG Threads::Threads)
-# The recorded frames shared by the team, when present beside the checkout.
-set(TQ_BENCH_DATA_DIR "")
-foreach(candidate ${CMAKE_SOURCE_DIR}/../shared/data /work/shared/data)
-  if(EXISTS ${candidate}/depth AND NOT TQ_BENCH_DATA_DIR)
-    get_filename_component(TQ_BENCH_DATA_DIR ${candidate} ABSOLUTE)
-  endif()
-endforeach()
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/rvl_bench.cpp PROPERTIES
-  COMPILE_DEFINITIONS TQ_DATA_DIR="${TQ_BENCH_DATA_DIR}")
+  COMPILE_DEFINITIONS TQ_DATA_DIR="${TQ_DATA_DIR}")

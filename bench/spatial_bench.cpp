@@ -8,7 +8,6 @@
 #include "refine/kernels/spatial_average.h"
 #include "refine/kernels/spatial_median.h"
 #include "refine/kernels/spatial_recursive.h"
-#include "support/plugin_library.h"
 
 #ifdef TQ_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -17,13 +16,6 @@
 
 namespace tqbench {
 namespace {
-
-const tqtest::PluginLibrary& refineLibrary() {
-    static const tqtest::PluginLibrary lib("librefine.so");
-    return lib;
-}
-
-#define TQ_EXPORTED(name) (refineLibrary().symbol<decltype(&name)>(#name))
 
 // The band table and shift a depth stream in millimetres gets: 160/256 pixel of disparity at
 // baseline x focal length 25000.

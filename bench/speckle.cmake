@@ -1,17 +1,14 @@
 # Speckle removal: the full and anchor searches of librefine on a recorded depth frame (when the shared
-# recordings are beside the checkout; libpng reads them), beside OpenCV's filterSpeckles when OpenCV's
+# recordings are in TQ_DATA_DIR; libpng reads them), beside OpenCV's filterSpeckles when OpenCV's
 # calib3d is installed.
 target_sources(tqbench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/speckle_bench.cpp)
 
 find_package(PNG QUIET)
 set(TQ_BENCH_DEPTH_FRAME "")
-foreach(candidate ${CMAKE_SOURCE_DIR}/../shared/data /work/shared/data)
-  set(frame ${candidate}/depth/kinect1_7scenes_redkitchen_seq/frame-000150.depth.png)
-  if(EXISTS ${frame})
-    get_filename_component(TQ_BENCH_DEPTH_FRAME ${frame} ABSOLUTE)
-    break()
-  endif()
-endforeach()
+set(frame ${TQ_DATA_DIR}/depth/kinect1_7scenes_redkitchen_seq/frame-000150.depth.png)
+if(TQ_DATA_DIR AND EXISTS ${frame})
+  set(TQ_BENCH_DEPTH_FRAME ${frame})
+endif()
 if(PNG_FOUND AND TQ_BENCH_DEPTH_FRAME)
   target_compile_definitions(tqbench PRIVATE TQ_BENCH_DEPTH_FRAME="${TQ_BENCH_DEPTH_FRAME}")
   target_link_libraries(tqbench PRIVATE PNG::PNG)

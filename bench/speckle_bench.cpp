@@ -10,7 +10,6 @@
 
 #include "bench/bench_support.h"
 #include "refine/kernels/speckle.h"
-#include "support/plugin_library.h"
 
 #ifdef TQ_BENCH_DEPTH_FRAME
 #include <png.h>
@@ -25,13 +24,6 @@
 
 namespace tqbench {
 namespace {
-
-const tqtest::PluginLibrary& refineLibrary() {
-    static const tqtest::PluginLibrary lib("librefine.so");
-    return lib;
-}
-
-#define TQ_EXPORTED(name) (refineLibrary().symbol<decltype(&name)>(#name))
 
 // Limits of a 640x480 depth stream in millimetres: regions of up to 480 pixels (120 anchors) whose
 // neighbours step by at most 32 mm.
@@ -110,6 +102,23 @@ void BM_SpeckleFrameCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_SpeckleFrameCopy)->Args({640, 480})->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
+// Times search(work buffer, pixels) on the frame, which it changes in place: the frame is restored before
+// each iteration, untimed. The work buffer has the 9 bytes per pixel the searches ask for.
+template <class Search>
+void timeSearch(benchmark::State& state, const Frame& frame, Search search) {
+    std::vector<uint16_t> work(frame.pixels.size());
+    std::vector<uint8_t> buffer(9 * frame.pixels.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(work.data(), frame.pixels.data(), frame.pixels.size() * sizeof(uint16_t));
+        state.ResumeTiming();
+        search(buffer.data(), work.data());
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    reportFrames(state, frame.width, frame.height);
+}
+
 // Every pixel searched, one limit.
 void BM_SpeckleFullSearch(benchmark::State& state) {
     const auto kernel = TQ_EXPORTED(Softfilter_new);
@@ -118,17 +127,9 @@ void BM_SpeckleFullSearch(benchmark::State& state) {
         return;
     }
     const Frame frame = frameOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::vector<uint16_t> work(frame.pixels.size());
-    std::vector<uint8_t> buffer(9 * frame.pixels.size());
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(work.data(), frame.pixels.data(), frame.pixels.size() * sizeof(uint16_t));
-        state.ResumeTiming();
-        kernel(buffer.data(), work.data(), frame.width, frame.height, kMaxDiff, kMaxSpeckle, 0);
-        benchmark::DoNotOptimize(work.data());
-        benchmark::ClobberMemory();
-    }
-    reportFrames(state, frame.width, frame.height);
+    timeSearch(state, frame, [&](void* buffer, uint16_t* pixels) {
+        kernel(buffer, pixels, frame.width, frame.height, kMaxDiff, kMaxSpeckle, 0);
+    });
 }
 BENCHMARK(BM_SpeckleFullSearch)->Args({640, 480})->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
@@ -144,18 +145,10 @@ void BM_SpecklePyramidSearch(benchmark::State& state) {
     // Depth steps of a stereo stream in millimetres by band of 512 mm.
     const uint16_t bands[7] = {6, 25, 56, 100, 156, 225, 306};
     const bool banded = state.range(2) != 0;
-    std::vector<uint16_t> work(frame.pixels.size());
-    std::vector<uint8_t> buffer(9 * frame.pixels.size());
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(work.data(), frame.pixels.data(), frame.pixels.size() * sizeof(uint16_t));
-        state.ResumeTiming();
-        kernel(buffer.data(), work.data(), nullptr, frame.width, frame.height, banded ? bands : nullptr, 9,
-               banded ? 7 : 0, kMaxDiff, kMaxSpeckle, 4, 4, 0, 1);
-        benchmark::DoNotOptimize(work.data());
-        benchmark::ClobberMemory();
-    }
-    reportFrames(state, frame.width, frame.height);
+    timeSearch(state, frame, [&](void* buffer, uint16_t* pixels) {
+        kernel(buffer, pixels, nullptr, frame.width, frame.height, banded ? bands : nullptr, 9, banded ? 7 : 0,
+               kMaxDiff, kMaxSpeckle, 4, 4, 0, 1);
+    });
 }
 BENCHMARK(BM_SpecklePyramidSearch)
     ->Args({640, 480, 0})

@@ -116,7 +116,14 @@ tq_frame_t* CompressionFilter::filter_process(const tq_frame_t* frame, tq_error*
         reportError(error, kFrameSizeError, kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_INVALID_VALUE);
         return nullptr;
     }
-    const int packetBytes = compressBuffer(data, static_cast<int>(size), scratch.get(), static_cast<int>(scratchSize));
+    // The packet codec grows its band buffers on the first frame of a geometry; running out of memory
+    // there is the filter's error, not an exception out of filter_process.
+    int packetBytes = kCodecError;
+    if (!guardedStep(kClassName, error, [&] {
+            packetBytes = compressBuffer(data, static_cast<int>(size), scratch.get(), static_cast<int>(scratchSize));
+        })) {
+        return nullptr;
+    }
     if (packetBytes < static_cast<int>(packet::kHeaderBytes)) {
         reportError(error, kCompressionError, kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_UNKNOWN);
         return nullptr;

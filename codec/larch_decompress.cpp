@@ -8,6 +8,7 @@
 #include "codec/rvl_packet.h"
 #include "common/errors.h"
 #include "common/frame.h"
+#include "common/stream_profile_owner.h"
 #include "tequra/error.h"
 #include "tequra/frame.h"
 #include "tequra/stream_profile.h"
@@ -21,15 +22,6 @@ using tqplugin::hostFailed;
 // A packet may be up to this many bytes shorter than its header's size and ratio make it, never longer.
 constexpr uint64_t kSizeSlack = 5;
 constexpr int kDecoderBytesPerPixel = 2;
-
-struct ProfileRelease {
-    void operator()(const tq_stream_profile_t* profile) const {
-        tq_error* error = nullptr;
-        tq_delete_stream_profile(profile, &error);
-        tq_delete_error(error);
-    }
-};
-using ProfileOwner = std::unique_ptr<tq_stream_profile_t, ProfileRelease>;
 
 // The packet length the header's geometry and ratio stand for, plus one; 0 when the ratio cannot stand
 // for any length (zero, negative, not a number, or a length past 32 bits).
@@ -132,11 +124,12 @@ tq_frame_t* LarchDecompress::decode(const tq_frame_t* frame, const uint8_t* data
         std::printf("Decompression failed! unsupported bytes per pixel: %d\n", packetBpp);
         return nullptr;
     }
-    ProfileOwner inputProfile(tq_frame_get_stream_profile(frame, error));
+    tq::StreamProfileOwner inputProfile(tq_frame_get_stream_profile(frame, error));
     if (hostFailed(error)) {
         return nullptr;
     }
-    ProfileOwner outputProfile(tq_create_stream_profile_with_new_format(inputProfile.get(), outputFormat, error));
+    tq::StreamProfileOwner outputProfile(
+        tq_create_stream_profile_with_new_format(inputProfile.get(), outputFormat, error));
     if (hostFailed(error)) {
         return nullptr;
     }

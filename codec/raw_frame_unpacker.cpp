@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "codec/depth_words.h"
+#include "codec/frame_info_carry.h"
 #include "codec/run_length.h"
-#include "common/depth_flow.h"
 #include "common/errors.h"
 #include "common/frame.h"
+#include "common/stream_profile_owner.h"
 #include "tequra/error.h"
 #include "tequra/frame.h"
 #include "tequra/stream_profile.h"
@@ -29,29 +29,6 @@ constexpr const char* kUnpackError = "Frame unpack failed";
 constexpr const char* kUnpackArg = "unpack";
 constexpr const char* kShortDataError = "frame data size is smaller than its resolution and format need";
 constexpr uint64_t kWordBytes = 2;
-
-// Releases a stream profile on every way out.
-class ProfileOwner {
-public:
-    explicit ProfileOwner(const tq_stream_profile_t* profile = nullptr) : profile_(profile) {}
-    ProfileOwner(const ProfileOwner&) = delete;
-    ProfileOwner& operator=(const ProfileOwner&) = delete;
-    ~ProfileOwner() {
-        if (profile_ != nullptr) {
-            tq_error* error = nullptr;
-            tq_delete_stream_profile(profile_, &error);
-            tq_delete_error(error);
-        }
-    }
-    const tq_stream_profile_t* get() const { return profile_; }
-    void reset(const tq_stream_profile_t* profile) {
-        ProfileOwner previous(profile_);
-        profile_ = profile;
-    }
-
-private:
-    const tq_stream_profile_t* profile_;
-};
 
 // The raw frame's facts; false after a host-error report.
 bool readRawFrame(const tq_frame_t* frame, bool readsDepthFacts, tq_error** error, RawFrame& in) {
@@ -76,34 +53,16 @@ bool readRawFrame(const tq_frame_t* frame, bool readsDepthFacts, tq_error** erro
 
 // The input's frame information on the unpacked frame. The host's tq_frame_copy_info would also copy the
 // raw format and profile, and the unpacked frame would then claim to hold packed data; so the facts are
-// copied one by one and the frame keeps the 16-bit format and profile it was made with.
-bool copyFrameFacts(const tq_frame_t* input, tq_frame_t* output, tq_error** error) {
-    const uint64_t index = tq_frame_get_index(input, error);
-    if (hostFailed(error)) return false;
-    tq_frame_set_index(output, index, error);
-    if (hostFailed(error)) return false;
-    const uint64_t timestamp = tq_frame_get_timestamp_us(input, error);
-    if (hostFailed(error)) return false;
-    tq_frame_set_timestamp_us(output, timestamp, error);
-    if (hostFailed(error)) return false;
-    const TQPixelType pixelType = tq_video_frame_get_pixel_type(input, error);
-    if (hostFailed(error)) return false;
-    tq_video_frame_set_pixel_type(output, pixelType, error);
-    if (hostFailed(error)) return false;
+// carried as the codec filters carry them, and the frame keeps the 16-bit format and profile it was made
+// with. The unpacked frame has the raw frame's type, and a raw frame of any type keeps its value scale,
+// which the codec filters carry between depth frames only.
+bool copyFrameFacts(const tq_frame_t* input, TQFrameType type, tq_frame_t* output, tq_error** error) {
+    if (!carryFrameInfo(input, output, error)) return false;
+    if (type == TQ_FRAME_DEPTH) return true;
     const float scale = tq_depth_frame_get_value_scale(input, error);
     if (hostFailed(error)) return false;
     tq_depth_frame_set_value_scale(output, scale, error);
-    if (hostFailed(error)) return false;
-    for (TQFrameMetadataType type = 0; type < TQ_FRAME_METADATA_TYPE_COUNT; ++type) {
-        const bool present = tq_frame_has_metadata(input, type, error);
-        if (hostFailed(error)) return false;
-        if (!present) continue;
-        const int64_t value = tq_frame_get_metadata_value(input, type, error);
-        if (hostFailed(error)) return false;
-        tq_frame_set_metadata_value(output, type, value, error);
-        if (hostFailed(error)) return false;
-    }
-    return true;
+    return !hostFailed(error);
 }
 
 // Bytes the layout needs for the frame's pixels; run-length streams have no fixed size.
@@ -181,9 +140,9 @@ tq_frame_t* RawFrameUnpacker::filter_process(const tq_frame_t* frame, tq_error**
     // The unpacked frame is shaped by the input's stream profile in the 16-bit format. A frame made
     // directly rather than by a stream has no profile; it gets a 16-bit video frame of its type and size.
     tq_error* noProfile = nullptr;
-    ProfileOwner inputProfile(tq_frame_get_stream_profile(frame, &noProfile));
+    tq::StreamProfileOwner inputProfile(tq_frame_get_stream_profile(frame, &noProfile));
     tq_delete_error(noProfile);
-    ProfileOwner outputProfile;
+    tq::StreamProfileOwner outputProfile;
     tq_frame_t* made = nullptr;
     if (inputProfile.get() != nullptr) {
         outputProfile.reset(tq_create_stream_profile_with_new_format(inputProfile.get(), TQ_FORMAT_Y16, error));
@@ -204,7 +163,7 @@ tq_frame_t* RawFrameUnpacker::filter_process(const tq_frame_t* frame, tq_error**
         return nullptr;
     }
     tq_frame_t* out = const_cast<tq_frame_t*>(output.handle());
-    if (!copyFrameFacts(frame, out, error)) {
+    if (!copyFrameFacts(frame, in.type, out, error)) {
         return nullptr;
     }
 

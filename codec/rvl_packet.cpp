@@ -3,19 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codec/rvl_code.h"
+
 namespace codec {
 namespace packet {
 
+// The header is little-endian like the code streams: the same unaligned loads and stores.
 uint16_t read16(const unsigned char* p) {
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return rvl::load16(p);
 }
 
 uint32_t read32(const unsigned char* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return rvl::load32(p);
 }
 
 float readFloat(const unsigned char* p) {
@@ -25,11 +24,11 @@ float readFloat(const unsigned char* p) {
 }
 
 void write16(unsigned char* p, uint16_t v) {
-    std::memcpy(p, &v, sizeof v);
+    rvl::store16(p, v);
 }
 
 void write32(unsigned char* p, uint32_t v) {
-    std::memcpy(p, &v, sizeof v);
+    rvl::store32(p, v);
 }
 
 void writeFloat(unsigned char* p, float v) {

@@ -90,7 +90,7 @@ bool DisparityConversion::holdStreamProfile(const tq_frame_t* depth, TQFormat fo
     if (describes && bitSize == profileBitSize) {
         return true;
     }
-    StreamProfileOwner fresh(tq_frame_get_stream_profile(depth, error));
+    tq::StreamProfileOwner fresh(tq_frame_get_stream_profile(depth, error));
     if (hostFailed(error)) {
         return false;
     }

@@ -9,7 +9,7 @@
 
 #include "common/depth_flow.h"
 #include "common/priv_filter.h"
-#include "refine/filters/stream_profile_owner.h"
+#include "common/stream_profile_owner.h"
 #include "refine/kernels/disparity_table.h"
 
 namespace refine {
@@ -59,7 +59,7 @@ protected:
     uint8_t outputBitSize;
     uint32_t d2dTableSize;
     std::unique_ptr<uint16_t[]> d2dTable;
-    StreamProfileOwner profile;
+    tq::StreamProfileOwner profile;
     uint8_t profileBitSize;
 
 private:

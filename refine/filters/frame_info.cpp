@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/errors.h"
-#include "refine/filters/stream_profile_owner.h"
+#include "common/stream_profile_owner.h"
 #include "tequra/frame.h"
 #include "tequra/stream_profile.h"
 
@@ -47,7 +47,7 @@ bool readFrameInfo(const tq_frame_t* depth, tq_error** error, FrameInfoInner& in
     info.pixel_type = static_cast<int32_t>(pixelType);
     info.width = width;
     info.height = height;
-    const StreamProfileOwner profile(tq_frame_get_stream_profile(depth, error));
+    const tq::StreamProfileOwner profile(tq_frame_get_stream_profile(depth, error));
     if (tqplugin::hostFailed(error)) {
         return false;
     }

@@ -100,7 +100,7 @@ bool HardwareD2DCorrectionFilter::followStreamProfile(const tq_frame_t* depth, t
         }
         profile.reset();
     }
-    StreamProfileOwner fresh(tq_frame_get_stream_profile(depth, error));
+    tq::StreamProfileOwner fresh(tq_frame_get_stream_profile(depth, error));
     if (hostFailed(error)) {
         return false;
     }

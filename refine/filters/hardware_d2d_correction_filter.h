@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/priv_filter.h"
-#include "refine/filters/stream_profile_owner.h"
+#include "common/stream_profile_owner.h"
 
 namespace refine {
 
@@ -35,7 +35,7 @@ private:
     bool dirty;
     float lsb;
     float lsbScale;
-    StreamProfileOwner profile;
+    tq::StreamProfileOwner profile;
 };
 
 }  // namespace refine

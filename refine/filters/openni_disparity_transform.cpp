@@ -6,7 +6,7 @@
 #include "common/config_args.h"
 #include "common/errors.h"
 #include "common/frame.h"
-#include "refine/filters/stream_profile_owner.h"
+#include "common/stream_profile_owner.h"
 #include "refine/kernels/disparity_sampling.h"
 #include "tequra/frame.h"
 #include "tequra/stream_profile.h"
@@ -146,9 +146,9 @@ bool OpenNIDisparityTransform::frameSamplingProcess(const uint16_t* src, int wid
 
 bool OpenNIDisparityTransform::attachTargetProfile(const tq_frame_t* depth, tq_frame_t* output, tq_error** error) {
     using tqplugin::hostFailed;
-    StreamProfileOwner copy;
+    tq::StreamProfileOwner copy;
     {
-        StreamProfileOwner source(tq_frame_get_stream_profile(depth, error));
+        tq::StreamProfileOwner source(tq_frame_get_stream_profile(depth, error));
         if (hostFailed(error)) {
             return false;
         }

@@ -6,7 +6,7 @@
 #include "common/depth_flow.h"
 #include "common/config_args.h"
 #include "common/errors.h"
-#include "refine/filters/stream_profile_owner.h"
+#include "common/stream_profile_owner.h"
 #include "refine/kernels/speckle.h"
 #include "tequra/frame.h"
 #include "tequra/stream_profile.h"
@@ -174,7 +174,7 @@ tq_frame_t* SpeckleFilterBase::filter_process(const tq_frame_t* frame, tq_error*
     info.width = width;
     info.height = height;
     info.depth_unit = static_cast<double>(valueScale);
-    const StreamProfileOwner profile(tq_frame_get_stream_profile(in.depth, error));
+    const tq::StreamProfileOwner profile(tq_frame_get_stream_profile(in.depth, error));
     if (hostFailed(error)) {
         return nullptr;
     }

@@ -141,6 +141,35 @@ TEST(FrameUnpackers, FramesWithoutAStreamProfile) {
     }
 }
 
+// The unpacked frame keeps the raw frame's facts, its value scale included for every frame type, and
+// takes the 16-bit format.
+TEST(FrameUnpackers, FrameFactsAreCarried) {
+    for (const TQFrameType type : {TQ_FRAME_DEPTH, TQ_FRAME_IR}) {
+        for (const char* name : {kFrameUnpacker, kAlder}) {
+            SCOPED_TRACE(std::string(name) + " on frame type " + std::to_string(type));
+            RawFacts facts;
+            facts.type = type;
+            facts.valueScale = 0.25f;
+            FramePtr input = makeRawFrame(TQ_FORMAT_Y12, 2, 1, {0xAB, 0xCD, 0xEF}, facts);
+            ASSERT_TRUE(input);
+            ErrorSlot error;
+            tq_frame_set_metadata_value(input.get(), 3, -7, error.out());
+            ASSERT_FALSE(error) << error.message();
+            FilterPtr filter = createFilter(name);
+            FramePtr out(tq_filter_process(filter.get(), input.get(), error.out()));
+            ASSERT_TRUE(out) << error.message();
+            EXPECT_EQ(tq_frame_get_type(out.get(), error.out()), type);
+            EXPECT_EQ(tq_frame_get_format(out.get(), error.out()), TQ_FORMAT_Y16);
+            EXPECT_EQ(tq_video_frame_get_pixel_type(out.get(), error.out()), TQ_PIXEL_TYPE_TOF_DEPTH);
+            EXPECT_FLOAT_EQ(tq_depth_frame_get_value_scale(out.get(), error.out()), 0.25f);
+            EXPECT_TRUE(tq_frame_has_metadata(out.get(), 3, error.out()));
+            EXPECT_EQ(tq_frame_get_metadata_value(out.get(), 3, error.out()), -7);
+            EXPECT_FALSE(tq_frame_has_metadata(out.get(), 4, error.out()));
+            EXPECT_FALSE(error) << error.message();
+        }
+    }
+}
+
 // Every packed format and both frame kinds, at pixel counts on and off the 16-pixel groups, against the
 // bit-by-bit reference.
 TEST(FrameUnpackers, PackedFormatsMatchTheBitStream) {

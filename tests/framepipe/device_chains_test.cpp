@@ -253,7 +253,7 @@ void switchProfileReadersOff(FrameProcessorHandle* processor) {
     EXPECT_FALSE(error) << error.message();
 }
 
-TEST(DeviceChains, DepthChainsHandBackACopyWhileTheirFirstFiltersAreNotBuilt) {
+TEST(DeviceChains, DepthChainsKeepTheImageWithTheirProfileReadersOff) {
     for (const uint16_t pid : {0x0670, 0x0660, 0x0808, 0x069A, 0x0840}) {
         SCOPED_TRACE(pid);
         ContextPtr context = registerDevice(kMakerVid, pid);

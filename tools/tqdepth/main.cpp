@@ -20,6 +20,12 @@ void reportFailure(const std::string& message, const char* hint) {
     std::cerr << "tqdepth: " << line << hint << "\n";
 }
 
+// The whole usage text: the filter commands, the device commands, the codec commands, the disparity options.
+void printUsage(std::ostream& out) {
+    out << tqdepth::usageText() << tqdepth::chainUsageText() << tqdepth::codecUsageText() << "\n"
+        << tqdepth::disparityUsageText();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,8 +33,7 @@ int main(int argc, char** argv) {
         if (tqdepth::isCodecCommand(argc, argv)) {
             const tqdepth::CodecOptions codec = tqdepth::parseCodecOptions(argc, argv);
             if (codec.helpRequested) {
-                std::cout << tqdepth::usageText() << tqdepth::chainUsageText() << tqdepth::codecUsageText() << "\n"
-                          << tqdepth::disparityUsageText();
+                printUsage(std::cout);
                 return 0;
             }
             return tqdepth::runCodec(codec, std::cout);
@@ -36,8 +41,7 @@ int main(int argc, char** argv) {
         if (tqdepth::isChainCommand(argc, argv)) {
             const tqdepth::ChainOptions chain = tqdepth::parseChainOptions(argc, argv);
             if (chain.helpRequested) {
-                std::cout << tqdepth::usageText() << tqdepth::chainUsageText() << tqdepth::codecUsageText() << "\n"
-                          << tqdepth::disparityUsageText();
+                printUsage(std::cout);
                 return 0;
             }
             return chain.command == tqdepth::ChainCommand::Devices ? tqdepth::listDevices(std::cout)
@@ -46,9 +50,7 @@ int main(int argc, char** argv) {
         const tqdepth::Options options = tqdepth::parseOptions(argc, argv);
         switch (options.command) {
             case tqdepth::Command::Usage:
-                (options.helpRequested ? std::cout : std::cerr)
-                    << tqdepth::usageText() << tqdepth::chainUsageText() << tqdepth::codecUsageText() << "\n"
-                    << tqdepth::disparityUsageText();
+                printUsage(options.helpRequested ? std::cout : std::cerr);
                 return options.helpRequested ? 0 : 2;
             case tqdepth::Command::Filters:
                 return tqdepth::listFilters(std::cout);

@@ -2,6 +2,8 @@
 
 #include "image_io.h"
 
+#include <tequra/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -15,8 +17,15 @@ struct FormatName {
     int code;
 };
 constexpr FormatName kRawFormatNames[] = {
-    {"y12-packed", 3}, {"rle", 5},   {"y10", 10}, {"y11", 11},        {"y12", 12},
-    {"rle14", 21},     {"y14", 24},  {"y10-16", 28}, {"y12-variant", 29},
+    {"y12-packed", TQ_FORMAT_Y12_PACKED},
+    {"rle", TQ_FORMAT_RLE},
+    {"y10", TQ_FORMAT_Y10},
+    {"y11", TQ_FORMAT_Y11},
+    {"y12", TQ_FORMAT_Y12},
+    {"rle14", TQ_FORMAT_RLE_14BIT},
+    {"y14", TQ_FORMAT_Y14},
+    {"y10-16", TQ_FORMAT_Y10_16BIT},
+    {"y12-variant", TQ_FORMAT_Y12_VARIANT},
 };
 constexpr int kLargestFormatCode = 255;
 

@@ -4,10 +4,11 @@
 
 #include <memory>
 
+#include "common/plugin_namespace.h"
 #include "tequra/error.h"
 #include "tequra/stream_profile.h"
 
-namespace refine {
+TQ_PLUGIN_BEGIN(tq)
 
 struct StreamProfileRelease {
     void operator()(const tq_stream_profile_t* profile) const {
@@ -19,4 +20,4 @@ struct StreamProfileRelease {
 
 using StreamProfileOwner = std::unique_ptr<tq_stream_profile_t, StreamProfileRelease>;
 
-}  // namespace refine
+TQ_PLUGIN_END
