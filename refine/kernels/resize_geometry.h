@@ -15,7 +15,7 @@ namespace resize_geometry {
 inline bool resizedSide(uint32_t side, float scale, int32_t margin_before, int32_t margin_after, int64_t* out) {
   const float near_edge = static_cast<float>(side) * scale + static_cast<float>(margin_before);
   const float value = static_cast<float>(margin_after) + near_edge;
-  if (!std::isfinite(value) || value >= 2147483648.0f || value <= -2147483649.0f) return false;
+  if (!std::isfinite(value) || value >= 2147483648.0f || value < -2147483648.0f) return false;
   *out = static_cast<int64_t>(static_cast<int32_t>(value));
   return true;
 }
