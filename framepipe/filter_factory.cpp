@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framepipe/cedar_hardware_d2c_processor.h"
 #include "framepipe/errors.h"
+#include "framepipe/hardware_d2c_processor.h"
+#include "framepipe/openni_d2d_processor.h"
 #include "tequra/filter.h"
 
 namespace framepipe {
@@ -12,13 +15,17 @@ namespace {
 
 constexpr const char* kUnknownFilter = "UnknownFilter";
 
-// The registry, in index order. The alignment processors and the library's disparity processor wrap
-// host filters of librefine; their classes are not built yet, so their rows yield no filter.
+template <class Filter>
+std::shared_ptr<IPrivFilter> construct() {
+    return std::make_shared<Filter>();
+}
+
+// The registry, in index order. Each row's class wraps a host filter of librefine.
 std::vector<FilterFactory::RegistryRow> registryRows() {
     return {
-        {"HardwareD2CProcessor", "DepthResize", nullptr},
-        {"CedarHardwareD2CProcessor", "DepthResize", nullptr},
-        {"DisparityTransform", "OpenNIDisparityTransform", nullptr},
+        {"HardwareD2CProcessor", "DepthResize", &construct<HardwareD2CProcessor>},
+        {"CedarHardwareD2CProcessor", "DepthResize", &construct<CedarHardwareD2CProcessor>},
+        {"DisparityTransform", "OpenNIDisparityTransform", &construct<OpenNID2DProcessor>},
     };
 }
 
@@ -73,6 +80,9 @@ std::shared_ptr<IPrivFilter> FilterFactory::createFilter(const char* name) {
         return nullptr;
     }
     liveFilters_.emplace_back(filter, handle);
+    if (!heldByFilters_) {
+        heldByFilters_ = weak_from_this().lock();
+    }
     return filter;
 }
 
@@ -130,6 +140,10 @@ void FilterFactory::deletePrivateFilter(tq_filter_t* handle, tq_error** error) {
     liveFilters_.erase(std::remove_if(liveFilters_.begin(), liveFilters_.end(),
                                       [&](const auto& live) { return live.first == filter; }),
                        liveFilters_.end());
+    if (liveFilters_.empty()) {
+        // The caller's own share keeps this factory alive until the call returns.
+        heldByFilters_.reset();
+    }
 }
 
 tq_filter_config_schema_list_t* FilterFactory::getPrivateFilterConfigSchemaList(const tq_filter_t* handle,
@@ -216,19 +230,32 @@ tq_filter_config_schema_item FilterFactory::getPrivateFilterConfigSchemaListItem
     return filter ? filter->get_config_schema_list_item(list, index, error) : tq_filter_config_schema_item{};
 }
 
-// No class of this library takes alignment parameters yet, so every filter found is refused; the
-// alignment processors accept them once their classes join the registry.
-void FilterFactory::setHardwareD2CParams(tq_filter_t* handle, TQCameraIntrinsic, uint8_t, float, int16_t, int16_t,
-                                         int16_t, int16_t, bool, bool, tq_error** error) {
-    if (getPrivateFilter(handle, error)) {
-        reportError(error, "failed to convert hardware d2c processor", "setHardwareD2CParams");
+void FilterFactory::setHardwareD2CParams(tq_filter_t* handle, TQCameraIntrinsic intrinsic, uint8_t mode, float scale,
+                                         int16_t left, int16_t top, int16_t right, int16_t bottom, bool first,
+                                         bool second, tq_error** error) {
+    std::shared_ptr<IPrivFilter> filter = getPrivateFilter(handle, error);
+    if (!filter) {
+        return;
     }
+    auto* processor = dynamic_cast<HardwareD2CProcessor*>(filter.get());
+    if (processor == nullptr) {
+        reportError(error, "failed to convert hardware d2c processor", "setHardwareD2CParams");
+        return;
+    }
+    processor->set_hardware_d2c_params(intrinsic, mode, scale, left, top, right, bottom, first, second, error);
 }
 
-void FilterFactory::setPreProcessParam(tq_filter_t* handle, tq_d2c_pre_process_param, tq_error** error) {
-    if (getPrivateFilter(handle, error)) {
-        reportError(error, "filter is not a CedarHardwareD2CProcessor", "setPreProcessParam");
+void FilterFactory::setPreProcessParam(tq_filter_t* handle, tq_d2c_pre_process_param param, tq_error** error) {
+    std::shared_ptr<IPrivFilter> filter = getPrivateFilter(handle, error);
+    if (!filter) {
+        return;
     }
+    auto* processor = dynamic_cast<CedarHardwareD2CProcessor*>(filter.get());
+    if (processor == nullptr) {
+        reportError(error, "filter is not a CedarHardwareD2CProcessor", "setPreProcessParam");
+        return;
+    }
+    processor->setPreProcessParam(param, error);
 }
 
 }  // namespace framepipe

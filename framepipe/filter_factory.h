@@ -1,6 +1,7 @@
 // The library's registry of its own filters: creation by name, every filter created, and the way back
 // from a filter handle (or a schema list handed out) to the filter behind it. One instance lives while
-// anyone holds it; the next getInstance after that builds a fresh, empty one.
+// anyone holds it or any filter it made is alive (a handle given out never outlives its filter); the next
+// getInstance after that builds a fresh, empty one.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@
 
 namespace framepipe {
 
-class FilterFactory {
+class FilterFactory : public std::enable_shared_from_this<FilterFactory> {
 public:
     // Builds the filter of one registry row; throws when its wrapped host filter cannot be created.
     using Constructor = std::shared_ptr<IPrivFilter> (*)();
@@ -68,6 +69,8 @@ private:
     std::vector<RegistryRow> registry_;
     std::vector<std::pair<std::shared_ptr<IPrivFilter>, tq_filter_t*>> liveFilters_;
     std::map<tq_filter_config_schema_list_t*, std::shared_ptr<IPrivFilter>> schemaLists_;
+    // Set while liveFilters_ is not empty: the filters keep their registry, and with it their handles.
+    std::shared_ptr<FilterFactory> heldByFilters_;
 
     static std::weak_ptr<FilterFactory> instanceWeakPtr_;
     static std::mutex instanceMutex_;

@@ -267,8 +267,8 @@ TEST(ChainConstruction, SlotsThatCannotBeCreatedConfiguredOrEnabledAreLeftOut) {
                                  {slot("NoSuchFilter", kOn, {enableSwitchIndex}),
                                   slot("TemporalFilter", kOn, {enableSwitchIndex}, {"5", "5"}),  // refused arguments
                                   slot("FrameRotate", kOn, {enableSwitchIndex}, {"45"}),
-                                  slot("HardwareD2CProcessor", kOff, {enableSwitchIndex}, {}, kLibrary),
-                                  slot("DisparityTransform", kOn, {enableSwitchIndex}, {}, kLibrary),
+                                  slot("DepthResize", kOn, {enableSwitchIndex}, {}, kLibrary),  // not a row
+                                  slot("DisparityTransform", kOn, {enableSwitchIndex}, {"1"}, kLibrary),  // refused
                                   slot("FrameFlip", kOn, {enableSwitchIndex})});
     EXPECT_EQ(linesOf(processor), std::vector<std::string>{enableSwitchLine("FrameFlip", true)});
     EXPECT_EQ(processor.handles().size(), 1u);
@@ -362,9 +362,15 @@ TEST(LibraryRegistry, ListsItsThreeRowsByName) {
     EXPECT_STREQ(factory->getFilterName(2), "DisparityTransform");
     EXPECT_STREQ(factory->getFilterName(3), "UnknownFilter");
     EXPECT_STREQ(factory->getFilterName(-1), "UnknownFilter");
-    for (const char* name : {"HardwareD2CProcessor", "CedarHardwareD2CProcessor", "DisparityTransform"}) {
-        EXPECT_FALSE(factory->createFilter(name)) << name << ": its class is not built yet";
-    }
+    EXPECT_FALSE(factory->createFilter("UnknownFilter"));
+    std::shared_ptr<framepipe::IPrivFilter> made = factory->createFilter("DisparityTransform");
+    ASSERT_TRUE(made);
+    ErrorSlot error;
+    tq_filter_t* handle = made->get_filter(&error);
+    EXPECT_EQ(factory->getPrivateFilter(handle, &error), made);
+    factory->deletePrivateFilter(handle, &error);
+    EXPECT_FALSE(factory->getPrivateFilter(handle, &error)) << "a deleted filter leaves the registry";
+    EXPECT_FALSE(error) << error.message();
 }
 
 TEST(LibraryRegistry, LivesWhileHeldAndIsRebuiltAfterwards) {

@@ -50,9 +50,11 @@ std::string published(double value, TQFilterConfigValueType type) {
 // The lines a host-sourced slot publishes, worked out from what the host itself says about the filter
 // after the slot's initial arguments: items the filter does not have publish nothing, so the expectation
 // follows the plug-ins as their filters are built.
-Lines hostSlotLines(const char* name, bool enabled, std::vector<const char*> arguments,
-                    const std::vector<uint8_t>& indices) {
-    FilterPtr filter = createFilter(name);
+// A library slot publishes its wrapped host filter's items under its own name (publishedName).
+Lines hostSlotLines(const char* hostName, bool enabled, std::vector<const char*> arguments,
+                    const std::vector<uint8_t>& indices, const char* publishedName = nullptr) {
+    const char* name = publishedName != nullptr ? publishedName : hostName;
+    FilterPtr filter = createFilter(hostName);
     EXPECT_TRUE(filter) << name;
     if (!filter) return {};
     ErrorSlot error;
@@ -90,6 +92,15 @@ Lines noise(bool enabled, std::vector<const char*> arguments, bool wide) {
 Lines disparity() { return hostSlotLines("DisparityTransform", true, {}, {2, 255}); }
 Lines d2dCorrection() { return hostSlotLines("HardwareD2DCorrectionFilter", true, {}, {255}); }
 Lines outliersOff() { return hostSlotLines("DispOutliersFilter", false, {"0"}, {0, 255}); }
+// The library's own disparity processor, publishing the host's OpenNI transform items.
+Lines libraryDisparity() {
+    return hostSlotLines("OpenNIDisparityTransform", true, {}, {2, 255, 3, 4, 5, 6, 7, 8, 9}, "DisparityTransform");
+}
+// Both alignment processors publish their switch, created off, under one name; they wrap the host's
+// depth resize, and where the host cannot make one their slots drop out.
+Lines alignment() {
+    return createFilter("DepthResize") ? Lines{enableSwitchLine("HardwareD2CProcessor", false)} : Lines{};
+}
 
 Lines chain(std::initializer_list<Lines> parts) {
     Lines all;
@@ -99,19 +110,19 @@ Lines chain(std::initializer_list<Lines> parts) {
 
 Signature alder() {
     return {{TQ_SENSOR_COLOR, kT},
-            {TQ_SENSOR_DEPTH, chain({noise(true, {"80", "256", "848", "480"}, true), disparity(), d2dCorrection(), kT})},
+            {TQ_SENSOR_DEPTH, chain({noise(true, {"80", "256", "848", "480"}, true), disparity(), alignment(), d2dCorrection(), kT})},
             {TQ_SENSOR_IR_LEFT, kT},
             {TQ_SENSOR_IR_RIGHT, kT}};
 }
 Signature cedar() {
     return {{TQ_SENSOR_COLOR, kT},
-            {TQ_SENSOR_DEPTH, chain({noise(true, {"240", "512", "1280", "960"}, true), disparity(), kT})},
+            {TQ_SENSOR_DEPTH, chain({noise(true, {"240", "512", "1280", "960"}, true), disparity(), alignment(), kT})},
             {TQ_SENSOR_IR_LEFT, kT},
             {TQ_SENSOR_IR_RIGHT, kT}};
 }
 Signature birch() {
     return {{TQ_SENSOR_COLOR, kT},
-            {TQ_SENSOR_DEPTH, chain({noise(true, {"40", "512", "1280", "800"}, false), disparity(), kT})},
+            {TQ_SENSOR_DEPTH, chain({noise(true, {"40", "512", "1280", "800"}, false), disparity(), alignment(), kT})},
             {TQ_SENSOR_IR_LEFT, kT},
             {TQ_SENSOR_IR_RIGHT, kT},
             {TQ_SENSOR_COLOR_LEFT, kT}};
@@ -157,27 +168,26 @@ TEST(DeviceChains, EachFixedProductGetsTheChainsOfItsClass) {
          0x0670,
          {{TQ_SENSOR_IR, kTPrime},
           {TQ_SENSOR_COLOR, kT},
-          {TQ_SENSOR_DEPTH, chain({noise(true, {"200", "256", "1280", "800"}, false), disparity(), kT})},
+          {TQ_SENSOR_DEPTH, chain({noise(true, {"200", "256", "1280", "800"}, false), disparity(), alignment(), kT})},
           {TQ_SENSOR_IR_LEFT, kTPrime},
           {TQ_SENSOR_IR_RIGHT, kTPrime}}},
         {"Spruce, last listed",
          0x0673,
-         {{1, kTPrime}, {2, kT}, {3, chain({noise(true, {"200", "256", "1280", "800"}, false), disparity(), kT})}, {6, kTPrime}, {7, kTPrime}}},
+         {{1, kTPrime}, {2, kT}, {3, chain({noise(true, {"200", "256", "1280", "800"}, false), disparity(), alignment(), kT})}, {6, kTPrime}, {7, kTPrime}}},
         {"Birch before Spruce", 0x0671, birch()},
-        {"Hazel", 0x0660, {{1, kTPrime}, {2, kT}, {3, chain({noise(true, {"1000", "256", "800", "600"}, false), disparity(), kT})}}},
-        {"Poplar", 0x0669, {{1, kT}, {2, kT}, {3, chain({noise(false, {"50", "10", "640", "576"}, false), kT})}}},
-        {"Poplar, second product", 0x06C0, {{1, kT}, {2, kT}, {3, chain({noise(false, {"50", "10", "640", "576"}, false), kT})}}},
+        {"Hazel", 0x0660, {{1, kTPrime}, {2, kT}, {3, chain({noise(true, {"1000", "256", "800", "600"}, false), disparity(), alignment(), kT})}}},
+        {"Poplar", 0x0669, {{1, kT}, {2, kT}, {3, chain({noise(false, {"50", "10", "640", "576"}, false), alignment(), kT})}}},
+        {"Poplar, second product", 0x06C0, {{1, kT}, {2, kT}, {3, chain({noise(false, {"50", "10", "640", "576"}, false), alignment(), kT})}}},
         {"Maple", 0x066B, {{1, kT}, {2, kT}, {3, chain({noise(false, {"50", "10", "640", "576"}, false), kT})}}},
-        {"Juniper", 0x0809, {{1, kTPrime}, {2, kT}, {3, chain({disparity(), kT})}}},
-        // The library's own disparity processor and alignment processor are not built: their slots drop out.
-        {"SpecialOpenNI", 0x0659, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), kT})}}},
-        {"SpecialOpenNI, another product", 0x06A6, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), kT})}}},
-        {"SpecialOpenNIMax", 0x069A, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), outliersOff(), kT})}}},
-        {"SpecialOpenNIMax, last listed", 0x06AA, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), outliersOff(), kT})}}},
-        {"NormalOpenNI", 0x069D, {{1, kT}, {2, kT}, {3, chain({noise(true, {"480", "512", "640", "480"}, false), disparity(), kT})}}},
+        {"Juniper", 0x0809, {{1, kTPrime}, {2, kT}, {3, chain({disparity(), alignment(), kT})}}},
+        {"SpecialOpenNI", 0x0659, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), libraryDisparity(), alignment(), kT})}}},
+        {"SpecialOpenNI, another product", 0x06A6, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), libraryDisparity(), alignment(), kT})}}},
+        {"SpecialOpenNIMax", 0x069A, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), outliersOff(), libraryDisparity(), alignment(), kT})}}},
+        {"SpecialOpenNIMax, last listed", 0x06AA, {{1, kT}, {2, kT}, {3, chain({noise(true, {"400", "256", "1280", "800"}, false), outliersOff(), libraryDisparity(), alignment(), kT})}}},
+        {"NormalOpenNI", 0x069D, {{1, kT}, {2, kT}, {3, chain({noise(true, {"480", "512", "640", "480"}, false), disparity(), alignment(), kT})}}},
         {"Rowan",
          0x0845,
-         {{2, kT}, {3, chain({noise(true, {"80", "256", "848", "480"}, false), disparity(), d2dCorrection(), kT})}, {6, kT}, {7, kT}, {11, kT}, {12, kT}}},
+         {{2, kT}, {3, chain({noise(true, {"80", "256", "848", "480"}, false), disparity(), alignment(), d2dCorrection(), kT})}, {6, kT}, {7, kT}, {11, kT}, {12, kT}}},
         {"unknown product", 0x0001, {}},
     };
     for (const Case& c : cases) {

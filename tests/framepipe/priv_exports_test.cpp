@@ -1,5 +1,5 @@
-// The library's own filter exports as a chain or a host calls them: creation by name while the
-// registry's classes are not built, the null checks, and handles the library did not make.
+// The library's own filter exports as a chain or a host calls them: creation by name, the null checks,
+// and handles the library did not make.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,18 +28,48 @@ bool allZero(const tq_filter_config_schema_item& item) {
            item.def == 0.0 && item.desc == nullptr;
 }
 
-TEST(PrivCreateFilter, NoFilterOfTheLibraryCanBeCreatedYet) {
-    // The registry's three rows wrap host filters whose classes are not built; other names, host
-    // filters among them, are not rows at all.
-    const char* names[] = {"HardwareD2CProcessor", "CedarHardwareD2CProcessor",
-                           "DisparityTransform",   "DepthResize",
-                           "FrameMirror",          "",
-                           "hardwared2cprocessor", nullptr};
+TEST(PrivCreateFilter, OnlyTheRegistryRowsAreFilters) {
+    // Host filters, the wrapped filters among them, are not rows; nor is a name in another case.
+    const char* names[] = {"DepthResize", "OpenNIDisparityTransform", "FrameMirror", "", "hardwared2cprocessor",
+                           nullptr};
     for (const char* name : names) {
         SCOPED_TRACE(name != nullptr ? name : "(null)");
         ErrorSlot error;
         EXPECT_EQ(priv_create_filter(name, &error), nullptr);
         expectError(error, "Failed to create filter,filter not found", "priv_create_filter");
+    }
+}
+
+// Each row wraps a host filter: the handle is the host filter's, the library names it by its row (both
+// alignment processors by one name). A row whose host filter the host cannot make is no filter either.
+TEST(PrivCreateFilter, EachRowWrapsItsHostFilter) {
+    const bool hostHasResize = static_cast<bool>(createFilter("DepthResize"));
+    struct Case {
+        const char* row;
+        const char* published;
+        const char* hostName;
+        bool creatable;
+    };
+    const Case cases[] = {
+        {"DisparityTransform", "DisparityTransform", "OpenNIDisparityTransform", true},
+        {"HardwareD2CProcessor", "HardwareD2CProcessor", "DepthResize", hostHasResize},
+        {"CedarHardwareD2CProcessor", "HardwareD2CProcessor", "DepthResize", hostHasResize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ErrorSlot error;
+        tq_filter_t* handle = priv_create_filter(c.row, &error);
+        if (!c.creatable) {
+            EXPECT_EQ(handle, nullptr);
+            expectError(error, "Create filter failed", "priv_create_filter");
+            continue;
+        }
+        ASSERT_NE(handle, nullptr) << error.message();
+        EXPECT_STREQ(priv_filter_get_name(handle, &error), c.published);
+        EXPECT_STREQ(tq_filter_get_name(handle, &error), c.hostName);
+        EXPECT_FALSE(priv_filter_is_enabled(handle, &error)) << "created off";
+        priv_delete_filter(handle, &error);
+        EXPECT_FALSE(error) << error.message();
     }
 }
 
