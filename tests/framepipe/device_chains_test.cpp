@@ -246,20 +246,8 @@ TEST(DeviceChains, ChainsWithAnUnpackerTakePackedFrames) {
 // device's frames carry (which the small test images have not) switched off: the noise filter and the
 // hardware depth correction.
 void switchProfileReadersOff(FrameProcessorHandle* processor) {
-    std::vector<std::string> values;
-    for (const std::string& line : schemaLines(processor)) {
-        size_t at = 0;
-        for (int field = 0; field < 5; ++field) at = line.find(',', at) + 1;  // the sixth field: the value
-        std::string value = line.substr(at, line.find(',', at) - at);
-        value.erase(0, value.find_first_not_of(' '));
-        const bool off = line.rfind("NoiseRemovalFilter#255,", 0) == 0 ||
-                         line.rfind("HardwareD2DCorrectionFilter#255,", 0) == 0;
-        values.push_back(off ? "0" : value);
-    }
-    std::vector<const char*> argv;
-    for (const std::string& value : values) argv.push_back(value.c_str());
     ErrorSlot error;
-    tq_frame_processor_update_config(processor, static_cast<uint8_t>(argv.size()), argv.data(), &error);
+    publishValuesWith(processor, {{"NoiseRemovalFilter#255", "0"}, {"HardwareD2DCorrectionFilter#255", "0"}}, &error);
     EXPECT_FALSE(error) << error.message();
 }
 

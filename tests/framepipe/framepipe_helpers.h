@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,28 @@ inline std::vector<std::string> schemaLines(FrameProcessorHandle* processor) {
         lines.push_back(rest);
     }
     return lines;
+}
+
+// Publishes every value of the processor's schema as it stands, except the lines whose keys (filter name,
+// '#', index) are in overrides, which take the given texts.
+inline void publishValuesWith(FrameProcessorHandle* processor, const std::map<std::string, std::string>& overrides,
+                              tq_error** error) {
+    std::vector<std::string> values;
+    for (const std::string& line : schemaLines(processor)) {
+        const auto override = overrides.find(line.substr(0, line.find(',')));
+        if (override != overrides.end()) {
+            values.push_back(override->second);
+            continue;
+        }
+        size_t at = 0;
+        for (int field = 0; field < 5; ++field) at = line.find(',', at) + 1;  // the sixth field: the value
+        std::string value = line.substr(at, line.find(',', at) - at);
+        value.erase(0, value.find_first_not_of(' '));
+        values.push_back(value);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& value : values) argv.push_back(value.c_str());
+    tq_frame_processor_update_config(processor, static_cast<uint8_t>(argv.size()), argv.data(), error);
 }
 
 inline std::string enableSwitchLine(const std::string& name, bool on) {
