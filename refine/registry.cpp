@@ -1,7 +1,9 @@
 // librefine's filter table, in the index order the host sees.
 #include "common/filter_factory.h"
+#include "refine/filters/depth_resize.h"
 #include "refine/filters/disparity_transform.h"
 #include "refine/filters/hardware_d2d_correction_filter.h"
+#include "refine/filters/hole_filling_filter.h"
 #include "refine/filters/lut_noise_removal_filter.h"
 #include "refine/filters/noise_removal_filter.h"
 #include "refine/filters/openni_disparity_transform.h"
@@ -15,11 +17,11 @@ TQ_PLUGIN_BEGIN(tqplugin)
 const std::vector<FilterRegistration>& registeredFilters() {
     static const std::vector<FilterRegistration> table = {
         {"DisparityTransform", &makeFilter<refine::DisparityTransform>},
-        {"HoleFillingFilter", nullptr},
+        {"HoleFillingFilter", &makeFilter<refine::HoleFillingFilter>},
         {"NoiseRemovalFilter", &makeFilter<refine::NoiseRemovalFilter>},
         {"SpatialAdvancedFilter", &makeFilter<refine::SpatialAdvancedFilter>},
         {"TemporalFilter", &makeFilter<refine::TemporalFilter>},
-        {"DepthResize", nullptr},
+        {"DepthResize", &makeFilter<refine::DepthResize>},
         {"EdgeNoiseRemovalFilter", nullptr},
         {"HardwareD2DCorrectionFilter", &makeFilter<refine::HardwareD2DCorrectionFilter>},
         {"OpenNIDisparityTransform", &makeFilter<refine::OpenNIDisparityTransform>},

@@ -96,7 +96,7 @@ const std::vector<PluginCase>& plugins() {
           "fast_abs", "depth_api_average_filter", "depth_api_medianSmooth3x3", "depth_api_medianSmooth5x5",
           "depth_api_softfilter", "Softfilter_new", "downSample", "upSample_new", "softfilterOpt",
           "Depth_MaxSpeckleSize_1280x960", "Depth_MaxSpeckleSize_640x480", "Depth_MaxSpeckleSize_320x240",
-          "Depth_MaxSpeckleSize_160x120", "Depth_MaxDiff"},
+          "Depth_MaxSpeckleSize_160x120", "Depth_MaxDiff", "depth_api_hole_filling_filter"},
          {}},
         {"libcodecfilter.so",
          "b9a35f4",
