@@ -393,8 +393,8 @@ TEST(CedarHardwareD2CProcessor, CorrectsTheIntrinsicOncePerPreProcessParameter) 
 
     setPreProcess(processor.get(), 2.0f, 0, -3);
     expectIntrinsic(stampedAfterAFrame(), {1000.0f, 1004.0f, 1280.0f, 794.0f, 1280, 800});
-    setPreProcess(processor.get(), 0.5f, 0, 3);
-    expectIntrinsic(stampedAfterAFrame(), given);
+    setPreProcess(processor.get(), 0.5f, 0, 0);
+    expectIntrinsic(stampedAfterAFrame(), {500.0f, 502.0f, 640.0f, 397.0f, 1280, 800});
 }
 
 TEST(AlignmentSetters, ReachOnlyTheirOwnClasses) {
