@@ -80,6 +80,9 @@ int runChain(const ChainOptions& options, std::ostream& out) {
     const std::vector<FramePlan> plans = planFrames(options.frames);
     refuseOverwritingInputs(plans, options.frames);
     chain.apply(options.settings);
+    if (!options.alignmentFile.empty()) {
+        chain.align(readAlignmentFile(options.alignmentFile));
+    }
 
     makeOutputDirectories(options.frames);
     const std::string title = chainTitle(options);

@@ -53,6 +53,11 @@ void parseChain(int argc, const char* const* argv, ChainOptions& options) {
                                  std::to_string(kLastSensor) + " (3 is depth), got '" + text + "'");
             }
             sensorGiven = true;
+        } else if (arg == "--alignment") {
+            if (!options.alignmentFile.empty()) {
+                throw UsageError("--alignment given more than once");
+            }
+            options.alignmentFile = optionValue(argc, argv, &i);
         } else if (arg == "--schema") {
             options.schemaOnly = true;
         } else if (arg == "--set") {
@@ -69,9 +74,9 @@ void parseChain(int argc, const char* const* argv, ChainOptions& options) {
         // The schema text is fixed when the chain is built, so settings would not show in it; and
         // nothing is processed.
         const FrameOptions& frames = options.frames;
-        if (!options.settings.empty() || !frames.inputs.empty() || !frames.outputDir.empty() || frames.preview ||
+        if (!options.settings.empty() || !options.alignmentFile.empty() || !frames.inputs.empty() || !frames.outputDir.empty() || frames.preview ||
             frames.shapeGiven) {
-            throw UsageError("--schema only prints the chain's schema; it takes no --set, inputs or output options");
+            throw UsageError("--schema only prints the chain's schema; it takes no --set, --alignment, inputs or output options");
         }
         return;
     }
@@ -141,6 +146,10 @@ const char* chainUsageText() {
            "  --sensor N         sensor type of the chain, 1 to 12 (default 3, depth)\n"
            "  --set KEY=VALUE    set a schema line before the first frame, KEY exactly as --schema\n"
            "                     prints it, e.g. FrameMirror#255=1 or FrameRotate#0=90 (repeatable)\n"
+           "  --alignment FILE   give the chain's alignment processor its settings before the first\n"
+           "                     frame: lines 'intrinsic = fx fy cx cy width height', 'scale = s',\n"
+           "                     'borders = left top right bottom', 'first = 0|1', 'pre_process =\n"
+           "                     factor x_offset y_offset'; switch it on with --set HardwareD2CProcessor#255=1\n"
            "  --schema           print the chain's schema and stop\n";
 }
 

@@ -26,6 +26,8 @@ struct ChainOptions {
     bool schemaOnly = false;  // --schema: print the chain's schema text and process nothing
     // Keys exactly as the chain's schema publishes them, e.g. "FrameMirror#255".
     std::vector<Setting> settings;
+    // --alignment FILE: depth-to-colour alignment settings for the chain's alignment processor.
+    std::string alignmentFile;
     FrameOptions frames;
 };
 

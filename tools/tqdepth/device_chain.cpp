@@ -91,6 +91,17 @@ void DeviceChain::apply(const std::vector<Setting>& settings) {
     }
 }
 
+void DeviceChain::align(const AlignmentSettings& a) {
+    hostCall("tq_frame_processor_set_hardware_d2c_params", [&](tq_error** e) {
+        tq_frame_processor_set_hardware_d2c_params(processor_.get(), a.intrinsic, a.mode, a.scale, a.left, a.top,
+                                                   a.right, a.bottom, a.first, a.second, e);
+    });
+    if (a.preProcessGiven) {
+        hostCall("tq_frame_processor_set_pre_process_param",
+                 [&](tq_error** e) { tq_frame_processor_set_pre_process_param(processor_.get(), a.preProcess, e); });
+    }
+}
+
 FramePtr DeviceChain::process(const tq_frame_t* frame) {
     // The processor takes its own reference on the input and never changes it.
     tq_frame_t* input = const_cast<tq_frame_t*>(frame);

@@ -2,6 +2,7 @@
 // device with the given identifiers, its frame-processor context and the processor for the sensor.
 #pragma once
 
+#include "alignment_file.h"
 #include "chain_options.h"
 #include "host_handles.h"
 
@@ -23,6 +24,10 @@ public:
 
     // Configures the chain: each schema line keeps its published value unless a setting names its key.
     void apply(const std::vector<Setting>& settings);
+
+    // Hands the alignment settings (and the pre-process parameter, when given) to the chain's alignment
+    // processors; a chain without one takes them and does nothing.
+    void align(const AlignmentSettings& settings);
 
     // A new frame owned by the caller; a std::runtime_error carrying the chain's error.
     FramePtr process(const tq_frame_t* frame);
