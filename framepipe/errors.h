@@ -9,6 +9,8 @@ namespace framepipe {
 
 constexpr int kErrorStatus = TQ_STATUS_ERROR;
 constexpr int kErrorExceptionType = TQ_EXCEPTION_TYPE_INVALID_VALUE;
+// What an operation reports when it has no filter to work on.
+constexpr const char* kFilterIsNull = "filter is nullptr";
 
 // Writes a new record into the slot; a record already there is released first, so an overwrite never
 // leaks. A null slot makes nothing.

@@ -10,11 +10,11 @@
 using framepipe::FilterFactory;
 using framepipe::guarded;
 using framepipe::guardedVoid;
+using framepipe::kFilterIsNull;
 using framepipe::reportError;
 
 namespace {
 
-constexpr const char* kFilterIsNull = "filter is nullptr";
 constexpr const char* kSchemaListIsNull = "config schema list is nullptr";
 
 // Runs body with the factory when pointer is set; otherwise reports message for function.

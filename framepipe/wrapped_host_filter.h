@@ -32,7 +32,4 @@ private:
     bool enabled_ = false;
 };
 
-// The message every operation reports when it finds no wrapped filter.
-constexpr const char* kFilterIsNull = "filter is nullptr";
-
 }  // namespace framepipe
