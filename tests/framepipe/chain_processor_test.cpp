@@ -115,7 +115,7 @@ TEST(ChainProcessing, ACopyComesBackWhenNothingRan) {
         {"empty chain", {}},
         {"all disabled", {slot("FrameMirror", kOff), slot("FrameFlip", kOff), slot("TemporalFilter", kOff)}},
         {"only filters that could not be created",
-         {slot("NoSuchFilter", kOn), slot("HardwareD2CProcessor", kOn, {}, {}, kLibrary)}},
+         {slot("NoSuchFilter", kOn), slot("DepthResize", kOn, {}, {}, kLibrary)}},  // not a library row
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
