@@ -88,6 +88,19 @@ public:
     }
 };
 
+// Named with the schema's field separator in it, so a chain that publishes its enable switch writes a line
+// whose key carries no index; otherwise it hands back a copy of its input.
+class SeparatorNameProbe : public tqplugin::IPrivFilter {
+public:
+    const char* get_filter_config_schema(tq_error**) override { return nullptr; }
+    void update_filter_config(size_t, const char**, tq_error**) override {}
+    void set_filter_config_data(const void*, size_t, tq_error**) override {}
+    void reset_filter(tq_error**) override {}
+    tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) override {
+        return tq_create_frame_from_other_frame(frame, true, error);
+    }
+};
+
 }  // namespace probe
 
 TQ_PLUGIN_BEGIN(tqplugin)
@@ -98,6 +111,7 @@ const std::vector<FilterRegistration>& registeredFilters() {
         {"ThrowingProbe", &makeFilter<probe::ThrowingProbe>},
         {"UnbuiltProbe", nullptr},
         {"WrapperProbe", &makeFilter<probe::WrapperProbe>},
+        {"Separator, probe", &makeFilter<probe::SeparatorNameProbe>},
     };
     return table;
 }
