@@ -324,9 +324,9 @@ TEST(ChainUpdate, ALineWithoutAnIndexKeepsItsValueSlot) {
     ErrorSlot loadError;
     tq_load_plugin(TQ_PROBE_PLUGIN, &loadError);
     ASSERT_FALSE(loadError) << loadError.message();
-    InspectedProcessor processor(nullptr, {slot("FrameFlip", kOff, {enableSwitchIndex}),
-                                           slot("Separator, probe", kOff, {enableSwitchIndex}),
-                                           slot("FrameMirror", kOff, {enableSwitchIndex})});
+    InspectedProcessor processor(
+        nullptr, {slot("FrameFlip", kOff, {enableSwitchIndex}), slot("Separator, probe", kOff, {enableSwitchIndex}),
+                  slot("FrameMirror", kOff, {enableSwitchIndex})});
     const std::vector<tq_filter_t*> filters = processor.handles();
     ASSERT_EQ(filters.size(), 3u);
     ASSERT_EQ(linesOf(processor).size(), 3u);
