@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,19 +33,6 @@ const std::vector<std::string> kNoiseRemoverOff = {"--set", "NoiseRemovalFilter#
 
 class TqdepthChainInputs : public tqtest::ToolTest {
 protected:
-    std::string rawInput(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const std::string path = dir / ("in/" + name);
-        std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
-    std::string bytesInput(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const std::string path = dir / ("in/" + name);
-        tqtest::writeBytes(path, bytes);
-        return path;
-    }
-
     ToolRun chain(const std::string& device, std::vector<std::string> options) {
         std::vector<std::string> args = {"chain", "--device", device};
         args.insert(args.end(), options.begin(), options.end());
@@ -66,7 +52,7 @@ TEST_F(TqdepthChainInputs, RawFramesGoThroughTheChainsUnpacker) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         const std::vector<uint32_t> codes = rawref::randomValues(size_t{w} * h, c.bits, c.bits);
-        const std::string path = rawInput("frame.raw", rawref::packStream(codes, c.bits));
+        const std::string path = inputBytes("frame.raw", rawref::packStream(codes, c.bits));
         std::vector<std::string> options = kNoiseRemoverOff;
         options.insert(options.end(), {"--set", "DisparityTransform#255=0", "--format", c.format, "--width",
                                        std::to_string(w), "--height", std::to_string(h), path, "-o", out()});
@@ -88,7 +74,7 @@ TEST_F(TqdepthChainInputs, RawFramesGoThroughTheChainsUnpacker) {
 // disparity 160 of 12 bits in pack mode 2 at baseline 50 mm and focal length 500 px is 2500 mm.
 TEST_F(TqdepthChainInputs, DisparityImagesGoThroughTheChainsConversion) {
     const std::vector<uint16_t> codes = {160, 0, 320, 160};
-    const std::string in = bytesInput("disparity.png", tqtest::buildPng(4, 1, 16, 0, tqtest::bigEndian(codes)));
+    const std::string in = inputBytes("disparity.png", tqtest::buildPng(4, 1, 16, 0, tqtest::bigEndian(codes)));
     std::vector<std::string> options = kNoiseRemoverOff;
     options.insert(options.end(),
                    {"--baseline", "50", "--fx", "500", "--bit-size", "12", "--pack-mode", "2", in, "-o", out()});
@@ -176,7 +162,7 @@ TEST_F(TqdepthChainInputs, OutputEqualsInputOnlyWhenNoFilterRan) {
 
 TEST_F(TqdepthChainInputs, RefusesInputOptionsThatDoNotFit) {
     const std::string good = input("good.png", tqtest::distinctPixels(5, 3, 40), ImageFormat::Png);
-    const std::string raw = rawInput("f.raw", std::vector<uint8_t>(24, 0));
+    const std::string raw = inputBytes("f.raw", std::vector<uint8_t>(24, 0));
     struct Case {
         const char* name;
         std::vector<std::string> args;
