@@ -30,3 +30,14 @@ function(tq_add_plugin target)
     BUILD_RPATH "$ORIGIN/.."
     PREFIX "lib")
 endfunction()
+
+# Links a program against the classes a plug-in exports. A plug-in exports tq_create_filter(index) and
+# the host tq_create_filter(name, error): the host has to come first among the libraries the program
+# needs, or the program's calls by name would reach the plug-in's function of the same name.
+#
+#   tq_link_plugin(<target> <plugin-target>)
+function(tq_link_plugin target plugin)
+  target_link_options(${target} PRIVATE
+    "LINKER:--push-state,--no-as-needed" "$<TARGET_FILE:TequraSDK>" "LINKER:--pop-state")
+  target_link_libraries(${target} PRIVATE TequraSDK ${plugin})
+endfunction()

@@ -78,8 +78,10 @@ void AlderFrameUnpacker::calculate_y12_y14_lookup_table(uint32_t format, float s
     }
     const UnitStep& step = fourteenBit ? stepFor(kFourteenBitSteps, s) : stepFor(kTwelveBitSteps, s);
     build_loopup_table(step.unit, s);
-    // The quotient may be far beyond 16 bits for a tiny scale; it is limited before it becomes an integer.
-    const double quotient = std::floor(static_cast<double>(step.maximum) / static_cast<double>(s));
+    // The quotient is taken in single precision like the table itself, so at the native scale the top code
+    // maps to itself (6552 / 1.6f is exactly 4095 in float, 4094.99... in double). It may be far beyond
+    // 16 bits for a tiny scale and is limited before it becomes an integer.
+    const float quotient = std::floor(step.maximum / s);
     const uint16_t cap = quotient >= kMaxEntry ? UINT16_MAX : static_cast<uint16_t>(quotient);
     tableFormat_ = format;
     tableScale_ = s;

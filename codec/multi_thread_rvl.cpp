@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "codec/rvl_codec.h"
+#include "codec/rvl_packet.h"
 #include "codec/tc_rvl_codec.h"
 
 namespace codec {
@@ -232,7 +233,7 @@ struct PacketKind<TCRvlCompression> {
 
 template <class BandCoder>
 MultiThreadRvl<BandCoder>::MultiThreadRvl(int width, int height, int bytesPerPixel, int threshold)
-    : width(width), height(height), bytesPerPixel(bytesPerPixel), threshold(threshold) {}
+    : width(width), height(height), bytesPerPixel(bytesPerPixel), threshold(threshold), version(packet::kVersion) {}
 
 template <class BandCoder>
 BandCoder MultiThreadRvl<BandCoder>::makeCoder() const {
@@ -288,6 +289,8 @@ template <class BandCoder>
 size_t MultiThreadRvl<BandCoder>::maxPacketSize() const {
     return maxPacketFor(width, height, bytesPerPixel);
 }
+
+static_assert(MultiThreadRvl<RvlCompression>::kBandCount == kBands, "the codec's bands are the packet's bands");
 
 template class MultiThreadRvl<RvlCompression>;
 template class MultiThreadRvl<TCRvlCompression>;

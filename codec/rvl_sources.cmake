@@ -1,6 +1,7 @@
 # The RVL codec family and the filters that apply it.
 list(APPEND CODEC_SOURCES
   rvl_packet.cpp
+  rvl_stream_coder.cpp
   rvl_codec.cpp
   tc_rvl_codec.cpp
   multi_thread_rvl.cpp

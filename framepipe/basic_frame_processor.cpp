@@ -77,10 +77,12 @@ private:
     const FilterFunctionTable& ops_;
 };
 
-// One schema line's address: the filter name and the item index (enableSwitchIndex for the switch).
+// One schema line's address: the filter name and the item index (enableSwitchIndex for the switch). A
+// line whose key has no index still holds its place in the value list but addresses nothing.
 struct SchemaAddress {
     std::string name;
-    uint8_t index;
+    uint8_t index = 0;
+    bool addressed = false;
 };
 
 std::vector<SchemaAddress> addressesOf(std::string schema) {
@@ -92,12 +94,14 @@ std::vector<SchemaAddress> addressesOf(std::string schema) {
     for (const std::string& line : BasicFrameProcessor::splitString(schema, kLineDelimiter)) {
         const std::string key = BasicFrameProcessor::splitString(line, kFieldDelimiter).front();
         const std::vector<std::string> parts = BasicFrameProcessor::splitString(key, kIndexDelimiter);
-        // A key without an index addresses nothing; it is not taken for item 0.
+        // A key without an index is not taken for item 0, but it keeps its slot: the k-th value always
+        // belongs to the k-th line, so the lines after it still get their own values.
         if (parts.size() < 2) {
+            addresses.push_back({parts[0], 0, false});
             continue;
         }
         const unsigned long index = std::strtoul(parts[1].c_str(), nullptr, 10);
-        addresses.push_back({parts[0], static_cast<uint8_t>(index)});
+        addresses.push_back({parts[0], static_cast<uint8_t>(index), true});
     }
     return addresses;
 }
@@ -282,6 +286,9 @@ void BasicFrameProcessor::updateConfig(uint8_t count, const char** values, tq_er
             return;
         }
         const SchemaAddress& address = addresses[k];
+        if (!address.addressed) {
+            continue;
+        }
         const ChainFilter* held = getFilter(address.name);
         if (held == nullptr) {
             continue;

@@ -277,6 +277,38 @@ TEST(AlderFrameUnpacker, DepthTableFollowsTheValueScale) {
               (std::vector<uint16_t>{43968, 57072, 65535, 65488, 65504, 1600}));
 }
 
+// At a scale equal to a step's raw unit every code is its own depth, the top of the range saturates to
+// the cap (the step's maximum over the scale in the table's single precision: 4095 for 12-bit data,
+// 16380 for 14-bit data), and the codes within one unit below the cap join it.
+TEST(AlderFrameUnpacker, NativeScalesKeepTheTopCode) {
+    struct Case {
+        const char* name;
+        TQFormat format;
+        float scale;
+        std::vector<uint32_t> codes;
+        std::vector<uint16_t> expected;
+    };
+    const Case cases[] = {
+        {"12-bit at 1.6", TQ_FORMAT_Y12, 1.6f, {4092, 4093, 4094, 4095}, {4092, 4093, 4095, 4095}},
+        {"12-bit at 3.2", TQ_FORMAT_Y12, 3.2f, {4090, 4091, 4092, 4095}, {4090, 4091, 4095, 4095}},
+        {"12-bit at 6.4", TQ_FORMAT_Y12, 6.4f, {4087, 4088, 4089, 4095}, {4087, 4088, 4095, 4095}},
+        {"12-bit at 12.8", TQ_FORMAT_Y12, 12.8f, {4081, 4082, 4083, 4095}, {4081, 4082, 4095, 4095}},
+        {"14-bit at 0.4", TQ_FORMAT_Y14, 0.4f, {16378, 16379, 16380, 16383}, {16378, 16379, 16380, 16380}},
+        {"14-bit at 0.8", TQ_FORMAT_Y14, 0.8f, {16378, 16379, 16380, 16383}, {16378, 16379, 16380, 16380}},
+        {"14-bit at 1.6", TQ_FORMAT_Y14, 1.6f, {16377, 16378, 16379, 16383}, {16377, 16378, 16380, 16380}},
+        {"14-bit at 3.2", TQ_FORMAT_Y14, 3.2f, {16375, 16376, 16377, 16383}, {16375, 16376, 16380, 16380}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawFacts stereo;
+        stereo.pixelType = TQ_PIXEL_TYPE_D2D_DEPTH;
+        stereo.valueScale = c.scale;
+        const int bits = c.format == TQ_FORMAT_Y12 ? 12 : 14;
+        FramePtr frame = makeRawFrame(c.format, 4, 1, rawref::packStream(c.codes, bits), stereo);
+        EXPECT_EQ(unpack(kAlder, frame.get()).pixels, c.expected);
+    }
+}
+
 // A run-length frame of width x height: the planar image of the codes, as records, as the device stores
 // them.
 std::vector<uint8_t> runLengthBytes(const std::vector<uint32_t>& codes, uint32_t width, uint32_t height) {

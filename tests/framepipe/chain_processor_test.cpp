@@ -318,6 +318,28 @@ TEST(ChainUpdate, AnEmptySchemaTakesNoValues) {
     EXPECT_FALSE(tq_filter_is_enabled(processor.handles()[0], &error));
 }
 
+// A filter whose name holds the field separator publishes a line whose key has no index. That line
+// addresses nothing, but it keeps its value: the value after it still reaches the line after it.
+TEST(ChainUpdate, ALineWithoutAnIndexKeepsItsValueSlot) {
+    ErrorSlot loadError;
+    tq_load_plugin(TQ_PROBE_PLUGIN, &loadError);
+    ASSERT_FALSE(loadError) << loadError.message();
+    InspectedProcessor processor(
+        nullptr, {slot("FrameFlip", kOff, {enableSwitchIndex}), slot("Separator, probe", kOff, {enableSwitchIndex}),
+                  slot("FrameMirror", kOff, {enableSwitchIndex})});
+    const std::vector<tq_filter_t*> filters = processor.handles();
+    ASSERT_EQ(filters.size(), 3u);
+    ASSERT_EQ(linesOf(processor).size(), 3u);
+    const char* values[] = {"0", "0", "1"};
+    ErrorSlot error;
+    processor.updateConfig(3, values, &error);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_FALSE(tq_filter_is_enabled(filters[0], &error));
+    EXPECT_FALSE(tq_filter_is_enabled(filters[1], &error)) << "a line without an index switches nothing";
+    EXPECT_TRUE(tq_filter_is_enabled(filters[2], &error)) << "the third value belongs to the third line";
+    EXPECT_FALSE(error) << error.message();
+}
+
 TEST(SchemaText, NumbersAreWrittenAsTheirTypeReadsThem) {
     struct Case {
         double value;

@@ -26,6 +26,13 @@ protected:
         return path;
     }
 
+    // Writes bytes as in/name (a raw device frame, an image file made byte by byte) and returns its path.
+    std::string inputBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = dir / ("in/" + name);
+        writeBytes(path, bytes);
+        return path;
+    }
+
     ToolRun run(const std::vector<std::string>& args) { return runTool(args, dir.path().string()); }
 
     std::string out() const { return dir / "out"; }

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,15 +20,7 @@ namespace fs = std::filesystem;
 using tqtest::linesOf;
 using tqtest::ToolRun;
 
-class TqdepthRaw : public tqtest::ToolTest {
-protected:
-    std::string rawInput(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const std::string path = dir / ("in/" + name);
-        std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-};
+class TqdepthRaw : public tqtest::ToolTest {};
 
 TEST_F(TqdepthRaw, FrameUnpackerUnpacksRawFiles) {
     struct Case {
@@ -42,7 +33,7 @@ TEST_F(TqdepthRaw, FrameUnpackerUnpacksRawFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         const std::vector<uint32_t> codes = rawref::randomValues(size_t{w} * h, c.bits, c.bits);
-        const std::string path = rawInput("frame.raw", rawref::packStream(codes, c.bits));
+        const std::string path = inputBytes("frame.raw", rawref::packStream(codes, c.bits));
         const ToolRun r = run({"run", "FrameUnpacker", "--format", c.format, "--width", std::to_string(w), "--height",
                                std::to_string(h), path, "-o", out()});
         ASSERT_TRUE(r.exited);
@@ -57,8 +48,8 @@ TEST_F(TqdepthRaw, FrameUnpackerUnpacksRawFiles) {
 }
 
 TEST_F(TqdepthRaw, EachFileIsOneFrame) {
-    const std::string a = rawInput("a.raw", {0xFF, 0xC0, 0x00, 0x00, 0x00});
-    const std::string b = rawInput("b.bin", {0x00, 0x3F, 0xF0, 0x00, 0x01});
+    const std::string a = inputBytes("a.raw", {0xFF, 0xC0, 0x00, 0x00, 0x00});
+    const std::string b = inputBytes("b.bin", {0x00, 0x3F, 0xF0, 0x00, 0x01});
     const ToolRun r = run({"run", "FrameUnpacker", "--format", "10", "--width", "2", "--height", "2", a, b, "-o", out()});
     ASSERT_TRUE(r.exited);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -68,7 +59,7 @@ TEST_F(TqdepthRaw, EachFileIsOneFrame) {
 }
 
 TEST_F(TqdepthRaw, RefusesIncompleteOrUnusableRawRuns) {
-    const std::string path = rawInput("short.raw", {0xFF, 0xC0, 0x00});
+    const std::string path = inputBytes("short.raw", {0xFF, 0xC0, 0x00});
     struct Case {
         const char* name;
         std::vector<std::string> args;

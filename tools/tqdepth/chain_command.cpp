@@ -5,6 +5,7 @@
 #include "device_chain.h"
 #include "filter_timings.h"
 #include "frame_plan.h"
+#include "input_frames.h"
 #include "preview.h"
 
 #include <algorithm>
@@ -72,13 +73,12 @@ std::string chainTitle(const ChainOptions& options) {
 }  // namespace
 
 int runChain(const ChainOptions& options, std::ostream& out) {
-    DeviceChain chain(options.device, options.sensor);
+    DeviceChain chain(options.device, options.sensor, options.runTimeClass);
     if (options.schemaOnly) {
         out << chain.schema();
         return 0;
     }
-    const std::vector<FramePlan> plans = planFrames(options.frames);
-    refuseOverwritingInputs(plans, options.frames);
+    InputFrames inputs(options.frames, options.input);
     chain.apply(options.settings);
     if (!options.alignmentFile.empty()) {
         chain.align(readAlignmentFile(options.alignmentFile));
@@ -90,23 +90,18 @@ int runChain(const ChainOptions& options, std::ostream& out) {
     announceSyntheticFrames(options.frames, out);
 
     FilterTimings timings;
-    DepthFrameMaker frames;
-    DepthRange range;
     double totalMs = 0;
     std::vector<FilterTotal> totals;
+    const std::vector<FramePlan>& plans = inputs.plans();
     for (size_t i = 0; i < plans.size(); ++i) {
         const FramePlan& plan = plans[i];
-        const DepthImage input = loadFrame(plan, options.frames, static_cast<int>(i));
-        if (options.frames.preview && i == 0) {
-            range = choosePreviewRange(input, plan.name, out);
-        }
-        FramePtr frame = frames.make(input, i);
+        const InputFrames::Frame input = inputs.load(i, out);
 
         timings.take();
         const auto start = std::chrono::steady_clock::now();
         FramePtr result;
         try {
-            result = chain.process(frame.get());
+            result = chain.process(input.frame.get());
         } catch (const HostError& error) {
             throw std::runtime_error("the chain failed on " + plan.name + ": " + error.hostMessage());
         }
@@ -122,15 +117,16 @@ int runChain(const ChainOptions& options, std::ostream& out) {
             throw std::runtime_error("the chain gave no usable depth for " + plan.name + ": " + e.what());
         }
 
-        writeResult(plan, options.frames, input, output, range);
+        writeResult(plan, options.frames, input.image, output, inputs.previewRange());
 
         const double ms = std::chrono::duration<double, std::milli>(stop - start).count();
         totalMs += ms;
         addTimes(totals, times);
-        out << plan.name << "  " << sizesText(input, output) << "  total " << milliseconds(ms) << "  "
+        out << plan.name << "  " << sizesText(input.image, output) << "  total " << milliseconds(ms) << "  "
             << timesText(times);
-        // A chain whose filters returned nothing hands back a copy of its input; say so plainly.
-        if (output.pixels == input.pixels && output.width == input.width) {
+        // With no filter run the chain hands back a copy of its input; a filter whose work leaves the
+        // pixels as they were has still run, and its time says so.
+        if (times.empty()) {
             out << "  (output = input)";
         }
         out << "\n";

@@ -1,5 +1,7 @@
 #include "chain_options.h"
 
+#include "device_catalog.h"
+
 #include <tequra/types.h>
 
 #include <cstdio>
@@ -58,12 +60,23 @@ void parseChain(int argc, const char* const* argv, ChainOptions& options) {
                 throw UsageError("--alignment given more than once");
             }
             options.alignmentFile = optionValue(argc, argv, &i);
+        } else if (arg == "--device-class") {
+            const std::string text = optionValue(argc, argv, &i);
+            if (!options.runTimeClass.empty()) {
+                throw UsageError("--device-class given more than once");
+            }
+            options.runTimeClass = runTimeClassNamed(text);
+            if (options.runTimeClass.empty()) {
+                throw UsageError("--device-class takes a class filled at run time (" + runTimeClassNames() +
+                                 "), got '" + text + "'");
+            }
         } else if (arg == "--schema") {
             options.schemaOnly = true;
         } else if (arg == "--set") {
             options.settings.push_back(parseSetting(
                 optionValue(argc, argv, &i), "KEY=VALUE with a key of the chain's schema (e.g. FrameMirror#255=1)"));
-        } else if (!parseFrameOption(argc, argv, &i, options.frames)) {
+        } else if (!parseFrameOption(argc, argv, &i, options.frames) &&
+                   !parseInputOption(argc, argv, &i, options.input)) {
             throw UsageError("unknown option '" + arg + "'");
         }
     }
@@ -74,13 +87,18 @@ void parseChain(int argc, const char* const* argv, ChainOptions& options) {
         // The schema text is fixed when the chain is built, so settings would not show in it; and
         // nothing is processed.
         const FrameOptions& frames = options.frames;
-        if (!options.settings.empty() || !options.alignmentFile.empty() || !frames.inputs.empty() || !frames.outputDir.empty() || frames.preview ||
-            frames.shapeGiven) {
-            throw UsageError("--schema only prints the chain's schema; it takes no --set, --alignment, inputs or output options");
+        const RawFrameOptions& raw = options.input.raw;
+        const bool inputOptions =
+            raw.formatGiven || raw.widthGiven || raw.heightGiven || options.input.disparity.enabled;
+        if (!options.settings.empty() || !options.alignmentFile.empty() || !frames.inputs.empty() ||
+            !frames.outputDir.empty() || frames.preview || frames.shapeGiven || inputOptions) {
+            throw UsageError(
+                "--schema only prints the chain's schema; it takes no --set, --alignment, inputs or output options");
         }
         return;
     }
     checkFrameOptions(options.frames, "chain");
+    checkInputOptions(options.input, options.frames);
 }
 
 }  // namespace
@@ -135,14 +153,20 @@ const char* chainUsageText() {
            "  tqdepth devices\n"
            "      List the device classes of libframepipe with their products (VID:PID in hex) and,\n"
            "      per sensor type, their filter chain.\n"
-           "  tqdepth chain --device VID:PID [--sensor N] --schema\n"
+           "  tqdepth chain --device VID:PID [--device-class C] [--sensor N] --schema\n"
            "      Print the schema the device's chain for the sensor publishes.\n"
-           "  tqdepth chain --device VID:PID [--sensor N] [--set KEY=VALUE]... [--preview] [INPUT...] -o OUTDIR\n"
+           "  tqdepth chain --device VID:PID [--device-class C] [--sensor N] [--set KEY=VALUE]...\n"
+           "                [--preview] [INPUT...] -o OUTDIR\n"
            "      Run the device's chain for the sensor over the inputs (or the synthetic sequence) as\n"
            "      `run` does, printing per frame the total time and the time of each filter that ran.\n"
+           "      Inputs may be raw device frames (--format, --width, --height) or disparity images\n"
+           "      (the disparity options), so the chain's unpackers and disparity conversion do their work.\n"
            "\n"
-           "options of chain (and -o, --preview, --frames, --size, -- as for run):\n"
+           "options of chain (and -o, --preview, --frames, --size, --format, --width, --height, the\n"
+           "disparity options and -- as for run):\n"
            "  --device VID:PID   a device's USB identifiers in hex, e.g. 2BC5:066B (0x prefix accepted)\n"
+           "  --device-class C   enter the device in the run-time table of class C (Alder, Cedar or\n"
+           "                     Birch) before registering it, as a host does for those products\n"
            "  --sensor N         sensor type of the chain, 1 to 12 (default 3, depth)\n"
            "  --set KEY=VALUE    set a schema line before the first frame, KEY exactly as --schema\n"
            "                     prints it, e.g. FrameMirror#255=1 or FrameRotate#0=90 (repeatable)\n"

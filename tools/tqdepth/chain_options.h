@@ -3,6 +3,7 @@
 #pragma once
 
 #include "command_line.h"
+#include "input_options.h"
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,9 @@ struct ChainOptions {
     ChainCommand command = ChainCommand::Devices;
     bool helpRequested = false;
     DeviceId device;
+    // --device-class: the class whose run-time device table the device is entered in before it is
+    // registered (Alder, Cedar, Birch); empty when the device is looked up as it is.
+    std::string runTimeClass;
     int sensor = 0;
     bool schemaOnly = false;  // --schema: print the chain's schema text and process nothing
     // Keys exactly as the chain's schema publishes them, e.g. "FrameMirror#255".
@@ -29,6 +33,8 @@ struct ChainOptions {
     // --alignment FILE: depth-to-colour alignment settings for the chain's alignment processor.
     std::string alignmentFile;
     FrameOptions frames;
+    // Raw device frames or disparity frames instead of depth images, as for run.
+    InputOptions input;
 };
 
 // True when argv names one of the device commands.

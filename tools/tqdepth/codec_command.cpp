@@ -5,11 +5,9 @@
 #include "image_file.h"
 #include "image_io.h"
 
-#include "codec/multi_thread_rvl.h"
-#include "codec/rvl_codec.h"
-#include "codec/rvl_neon_codec.h"
-#include "codec/rvl_packet.h"
-#include "codec/tc_rvl_codec.h"
+#include "packet_header.h"
+
+#include <codec/rvl_codecs.h>
 
 #include <cerrno>
 #include <chrono>
@@ -135,16 +133,14 @@ int decode(const CodecOptions& options, std::ostream& out) {
     int width = options.width;
     int height = options.height;
     std::string codecText;
-    uint16_t algorithm = 0;
+    PacketHeader header;
     if (!bare) {
-        if (coded.size() < codec::packet::kHeaderBytes ||
-            codec::packet::read32(coded.data() + codec::packet::kMagicOffset) != codec::packet::kMagic) {
+        if (!readPacketHeader(coded.data(), coded.size(), &header)) {
             throw std::runtime_error(
                 options.input + ": not an RVL packet (no packet header); a bare stream needs --width and --height");
         }
-        algorithm = codec::packet::read16(coded.data() + codec::packet::kAlgorithmOffset);
-        width = codec::packet::read16(coded.data() + codec::packet::kWidthOffset);
-        height = codec::packet::read16(coded.data() + codec::packet::kHeightOffset);
+        width = header.width;
+        height = header.height;
         if (width == 0 || height == 0 || static_cast<int64_t>(width) * height > kMaxImagePixels) {
             throw std::runtime_error(options.input + ": the packet's frame size " + std::to_string(width) + "x" +
                                      std::to_string(height) + " is not one tqdepth writes");
@@ -167,21 +163,21 @@ int decode(const CodecOptions& options, std::ostream& out) {
             codecText = "rvl";
             n = codec::RvlCompression(width, height, 2).decompressBuffer(coded.data(), codedBytes, frame, frameBytes);
         }
-    } else if (algorithm == codec::packet::kAlgorithmRvl) {
+    } else if (header.algorithm == kPacketRvl) {
         codecText = "mtrvl";
-        const int bpp = codec::packet::read16(coded.data() + codec::packet::kBytesPerPixelOffset);
+        const int bpp = header.bytesPerPixel;
         n = codec::MTRvlCompression(width, height, bpp).decompressBuffer(coded.data(), codedBytes, frame, frameBytes);
-    } else if (algorithm == codec::packet::kAlgorithmTcRvl) {
+    } else if (header.algorithm == kPacketTcRvl) {
         codecText = "mttcrvl";
-        const int bpp = codec::packet::read16(coded.data() + codec::packet::kBytesPerPixelOffset);
+        const int bpp = header.bytesPerPixel;
         n = codec::MTTCRvlCompression(width, height, bpp).decompressBuffer(coded.data(), codedBytes, frame, frameBytes);
-    } else if (algorithm == codec::packet::kAlgorithmRvlNeon) {
+    } else if (header.algorithm == kPacketRvlNeon) {
         codecText = "neon";
         // The decoder explains a refusal on standard output; the tool's one line of failure follows.
         n = codec::RvlNeonCompression(width, height, 2).decompressBuffer(coded.data(), codedBytes, frame, frameBytes);
         std::fflush(stdout);
     } else {
-        throw std::runtime_error(options.input + ": packet of unknown algorithm " + std::to_string(algorithm));
+        throw std::runtime_error(options.input + ": packet of unknown algorithm " + std::to_string(header.algorithm));
     }
     const double ms = millisecondsSince(start);
     if (n != frameBytes) {

@@ -3,6 +3,7 @@
 #include <tequra/types.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace tqdepth {
 
@@ -63,6 +64,13 @@ DeviceClassEntry entryFor(const ClassName& name) {
     return entry;
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
 }  // namespace
 
 std::vector<DeviceClassEntry> deviceClasses() {
@@ -94,6 +102,41 @@ DeviceClassEntry deviceClassOf(DeviceId device) {
         }
     }
     return DeviceClassEntry{};
+}
+
+std::string runTimeClassNamed(const std::string& text) {
+    for (const ClassName& name : kClasses) {
+        if (name.runTimeDeviceType >= 0 && lowerCase(name.name) == lowerCase(text)) {
+            return name.name;
+        }
+    }
+    return "";
+}
+
+std::string runTimeClassNames() {
+    std::string names;
+    for (const ClassName& name : kClasses) {
+        if (name.runTimeDeviceType >= 0) {
+            names += (names.empty() ? "" : ", ") + std::string(name.name);
+        }
+    }
+    return names;
+}
+
+int runTimeDeviceTypeOf(const std::string& className) {
+    for (const ClassName& name : kClasses) {
+        if (className == name.name) {
+            return name.runTimeDeviceType;
+        }
+    }
+    return -1;
+}
+
+void enterInRunTimeTable(const std::string& className, DeviceId device) {
+    const int deviceType = runTimeDeviceTypeOf(className);
+    if (deviceType >= 0) {
+        deviceInfoConfig::setRunTimeTable(static_cast<uint16_t>(deviceType), {{device.vid, device.pid}});
+    }
 }
 
 std::string sensorName(int sensor) {

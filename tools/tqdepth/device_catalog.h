@@ -28,6 +28,20 @@ std::vector<DeviceClassEntry> deviceClasses();
 // The class a device registers as, by the library's own rules.
 DeviceClassEntry deviceClassOf(DeviceId device);
 
+// The name of the class filled at run time whose name matches text in any letter case; empty when none.
+std::string runTimeClassNamed(const std::string& text);
+
+// "Alder, Cedar, Birch": the classes filled at run time.
+std::string runTimeClassNames();
+
+// The device type of tq_set_device_info_data that fills the run-time table of the named class; -1 when
+// the class has none.
+int runTimeDeviceTypeOf(const std::string& className);
+
+// Enters the device in the tool's own copy of the run-time table of the class, so the tool names the
+// class the library will find; the library's table is filled through its export.
+void enterInRunTimeTable(const std::string& className, DeviceId device);
+
 // "depth", "colour", ... for the host's sensor type numbers; "sensor N" for others.
 std::string sensorName(int sensor);
 

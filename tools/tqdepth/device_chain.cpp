@@ -3,6 +3,7 @@
 #include "device_catalog.h"
 #include "schema_values.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -29,6 +30,26 @@ std::string noChainMessage(DeviceId device, int sensor) {
            (entry.chains.size() > 1 ? "s " : " ") + sensors;
 }
 
+// The library reads its run-time tables when a device is registered, so the device goes in before the
+// context is made; the table then holds this device alone.
+void registerRunTimeDevice(DeviceId device, const std::string& className) {
+    const int deviceType = runTimeDeviceTypeOf(className);
+    if (deviceType < 0) {
+        throw std::runtime_error("class " + className + " has no run-time device table");
+    }
+    const deviceInfoConfig::DeviceIdentifier id{device.vid, device.pid};
+    uint8_t bytes[sizeof id];
+    std::memcpy(bytes, &id, sizeof id);
+    try {
+        hostCall("tq_set_device_info_data",
+                 [&](tq_error** e) { tq_set_device_info_data(deviceType, bytes, sizeof bytes, e); });
+    } catch (const HostError& error) {
+        throw std::runtime_error("cannot enter " + deviceIdText(device) + " as a " + className +
+                                 " device: " + error.hostMessage());
+    }
+    enterInRunTimeTable(className, device);
+}
+
 }  // namespace
 
 void DeviceChain::DeviceDeleter::operator()(tq_device_t* device) const noexcept {
@@ -49,7 +70,10 @@ void DeviceChain::ProcessorDeleter::operator()(FrameProcessorHandle* processor) 
     tq_delete_error(error);
 }
 
-DeviceChain::DeviceChain(DeviceId device, int sensor) {
+DeviceChain::DeviceChain(DeviceId device, int sensor, const std::string& runTimeClass) {
+    if (!runTimeClass.empty()) {
+        registerRunTimeDevice(device, runTimeClass);
+    }
     device_.reset(hostCall("tq_create_virtual_device", [&](tq_error** e) {
         return tq_create_virtual_device(device.vid, device.pid, "tqdepth", e);
     }));

@@ -16,8 +16,10 @@ namespace tqdepth {
 
 class DeviceChain {
 public:
-    // A std::runtime_error saying why when the device has no chain for the sensor.
-    DeviceChain(DeviceId device, int sensor);
+    // A std::runtime_error saying why when the device has no chain for the sensor. A runTimeClass names
+    // the class (Alder, Cedar, Birch) whose run-time table the device is entered in first, through
+    // tq_set_device_info_data as a host does; empty leaves the tables alone.
+    DeviceChain(DeviceId device, int sensor, const std::string& runTimeClass = "");
 
     // The schema the chain publishes; empty when no filter publishes anything.
     const std::string& schema() const { return schema_; }

@@ -11,76 +11,8 @@ namespace tqdepth {
 
 namespace {
 
-// Format codes of the host, by the names users know them by.
-struct FormatName {
-    const char* name;
-    int code;
-};
-constexpr FormatName kRawFormatNames[] = {
-    {"y12-packed", TQ_FORMAT_Y12_PACKED},
-    {"rle", TQ_FORMAT_RLE},
-    {"y10", TQ_FORMAT_Y10},
-    {"y11", TQ_FORMAT_Y11},
-    {"y12", TQ_FORMAT_Y12},
-    {"rle14", TQ_FORMAT_RLE_14BIT},
-    {"y14", TQ_FORMAT_Y14},
-    {"y10-16", TQ_FORMAT_Y10_16BIT},
-    {"y12-variant", TQ_FORMAT_Y12_VARIANT},
-};
-constexpr int kLargestFormatCode = 255;
-
-int parseRawFormat(const std::string& text) {
-    for (const FormatName& f : kRawFormatNames) {
-        if (text == f.name) {
-            return f.code;
-        }
-    }
-    double value = 0;
-    if (!parseNumber(text, &value) || value != static_cast<int>(value) || value < 0 || value > kLargestFormatCode) {
-        throw UsageError("--format takes a format code 0.." + std::to_string(kLargestFormatCode) +
-                         " or a name (y10, y11, y12, y12-packed, y12-variant, y14, rle, rle14, y10-16), got '" +
-                         text + "'");
-    }
-    return static_cast<int>(value);
-}
-
-int parseRawSide(const std::string& option, const std::string& text) {
-    int value = 0;
-    if (!parseCount(text, kMaxImageSide, &value)) {
-        throw UsageError(option + " takes a whole number of pixels 1.." + std::to_string(kMaxImageSide) + ", got '" +
-                         text + "'");
-    }
-    return value;
-}
-
-// --format, --width and --height come together, and only with raw input files.
-void checkRawFrames(const Options& options, bool formatGiven, bool widthGiven, bool heightGiven) {
-    if (!formatGiven && !widthGiven && !heightGiven) {
-        return;
-    }
-    if (!formatGiven || !widthGiven || !heightGiven) {
-        throw UsageError("raw frames need all of --format, --width and --height");
-    }
-    if (options.frames.inputs.empty()) {
-        throw UsageError("--format needs raw input files; there is no synthetic raw sequence");
-    }
-    if (options.frames.preview) {
-        throw UsageError("--preview needs depth images as inputs, not raw frames");
-    }
-    if (options.disparity.enabled) {
-        throw UsageError("raw frames cannot be frames of a disparity stream as well");
-    }
-    if (int64_t{options.raw.width} * options.raw.height > kMaxImagePixels) {
-        throw UsageError("raw frames of " + std::to_string(options.raw.width) + "x" +
-                         std::to_string(options.raw.height) + " pixels are larger than the tool takes");
-    }
-}
-
 void parseRun(int argc, const char* const* argv, int first, Options& options) {
     bool onlyInputs = false;  // after "--" every argument is an input, even one starting with '-'
-    bool formatGiven = false;
-    bool widthGiven = false;
-    bool heightGiven = false;
     for (int i = first; i < argc; ++i) {
         const std::string arg = argv[i];
         if (onlyInputs || arg.empty() || arg[0] != '-') {
@@ -93,17 +25,8 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
             onlyInputs = true;
         } else if (arg == "--set") {
             options.settings.push_back(parseSetting(optionValue(argc, argv, &i), "NAME=VALUE"));
-        } else if (arg == "--format") {
-            options.raw.format = parseRawFormat(optionValue(argc, argv, &i));
-            formatGiven = true;
-        } else if (arg == "--width") {
-            options.raw.width = parseRawSide(arg, optionValue(argc, argv, &i));
-            widthGiven = true;
-        } else if (arg == "--height") {
-            options.raw.height = parseRawSide(arg, optionValue(argc, argv, &i));
-            heightGiven = true;
         } else if (!parseFrameOption(argc, argv, &i, options.frames) &&
-                   !parseDisparityOption(argc, argv, &i, options.disparity)) {
+                   !parseInputOption(argc, argv, &i, options.input)) {
             throw UsageError("unknown option '" + arg + "'");
         }
     }
@@ -111,9 +34,7 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
         throw UsageError("run needs a filter name (tqdepth filters lists them)");
     }
     checkFrameOptions(options.frames, "run");
-    checkDisparityStream(options.disparity);
-    checkRawFrames(options, formatGiven, widthGiven, heightGiven);
-    options.raw.enabled = formatGiven;
+    checkInputOptions(options.input, options.frames);
 }
 
 }  // namespace

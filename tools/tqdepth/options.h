@@ -3,7 +3,7 @@
 #pragma once
 
 #include "command_line.h"
-#include "disparity_stream.h"
+#include "input_options.h"
 
 #include <string>
 #include <vector>
@@ -12,24 +12,13 @@ namespace tqdepth {
 
 enum class Command { Usage, Filters, Run };
 
-// Raw device frames instead of depth images: each input file is the data of one frame of this format
-// (a host TQFormat code) and size, as a camera delivers it.
-struct RawFrameOptions {
-    bool enabled = false;
-    int format = 0;
-    int width = 0;
-    int height = 0;
-};
-
 struct Options {
     Command command = Command::Usage;
     bool helpRequested = false;  // --help asked for the usage text; otherwise it stands in for an error
     std::string filter;
     std::vector<Setting> settings;
     FrameOptions frames;
-    // Frames of a disparity-based stream instead of plain depth.
-    DisparityStream disparity;
-    RawFrameOptions raw;
+    InputOptions input;
 };
 
 // argv[0] is the program name.

@@ -4,6 +4,7 @@
 #include "filter_catalog.h"
 #include "frame_plan.h"
 #include "host_handles.h"
+#include "input_frames.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,10 +17,6 @@
 namespace tqdepth {
 
 namespace {
-
-SampleKind sampleKind(const Options& options) {
-    return options.disparity.enabled ? SampleKind::DisparityCodes : SampleKind::Depth;
-}
 
 std::string joinNames(const std::vector<std::string>& names) {
     std::string joined;
@@ -116,65 +113,26 @@ void reportMean(const Options& options, size_t frames, double totalMs, std::ostr
     announceOutputs(options.frames, out);
 }
 
-// Raw frame files through the filter, one frame each; the results are 16-bit depth images.
-int runRawFrames(const Options& options, std::ostream& out) {
-    const std::vector<FramePlan> plans = planRawFrames(options.frames);
-    refuseOverwritingInputs(plans, options.frames);
-    FilterPtr filter = createFilter(options.filter);
-    applySettings(filter.get(), options.filter, options.settings);
-    makeOutputDirectories(options.frames);
-
-    // A raw frame never needs more than four bytes per pixel, whatever its format.
-    constexpr uint64_t kMaxRawBytesPerPixel = 4;
-    const uint64_t maxBytes = uint64_t(options.raw.width) * options.raw.height * kMaxRawBytesPerPixel;
-    DepthImage shape;  // the raw frame's size, for the report line
-    shape.width = options.raw.width;
-    shape.height = options.raw.height;
-    double totalMs = 0;
-    for (size_t i = 0; i < plans.size(); ++i) {
-        const FramePlan& plan = plans[i];
-        const std::vector<uint8_t> data = readRawFile(plan.source, maxBytes);
-        FramePtr frame = makeRawFrame(options.raw.format, options.raw.width, options.raw.height, data, i);
-        double ms = 0;
-        const DepthImage output = processFrame(filter.get(), options, frame.get(), plan.name, &ms);
-        writeResult(plan, options.frames, shape, output, DepthRange{});
-        totalMs += ms;
-        out << plan.name << "  " << sizesText(shape, output) << "  " << timeText(ms) << "\n";
-    }
-    reportMean(options, plans.size(), totalMs, out);
-    return 0;
-}
-
 }  // namespace
 
 int runFilter(const Options& options, std::ostream& out) {
-    if (options.raw.enabled) {
-        return runRawFrames(options, out);
-    }
-    const SampleKind kind = sampleKind(options);
-    const std::vector<FramePlan> plans = planFrames(options.frames, kind);
-    refuseOverwritingInputs(plans, options.frames);
+    InputFrames inputs(options.frames, options.input);
     FilterPtr filter = createFilter(options.filter);
     applySettings(filter.get(), options.filter, options.settings);
 
     makeOutputDirectories(options.frames);
     announceSyntheticFrames(options.frames, out);
 
-    DepthFrameMaker frames(options.disparity);
-    DepthRange range;
     double totalMs = 0;
+    const std::vector<FramePlan>& plans = inputs.plans();
     for (size_t i = 0; i < plans.size(); ++i) {
         const FramePlan& plan = plans[i];
-        const DepthImage input = loadFrame(plan, options.frames, static_cast<int>(i), kind);
-        if (options.frames.preview && i == 0) {
-            range = choosePreviewRange(input, plan.name, out);
-        }
-        FramePtr frame = frames.make(input, i);
+        const InputFrames::Frame input = inputs.load(i, out);
         double ms = 0;
-        const DepthImage output = processFrame(filter.get(), options, frame.get(), plan.name, &ms);
-        writeResult(plan, options.frames, input, output, range);
+        const DepthImage output = processFrame(filter.get(), options, input.frame.get(), plan.name, &ms);
+        writeResult(plan, options.frames, input.image, output, inputs.previewRange());
         totalMs += ms;
-        out << plan.name << "  " << sizesText(input, output) << "  " << timeText(ms) << "\n";
+        out << plan.name << "  " << sizesText(input.image, output) << "  " << timeText(ms) << "\n";
     }
     reportMean(options, plans.size(), totalMs, out);
     return 0;

@@ -60,6 +60,19 @@ std::string number(double value) {
     return text;
 }
 
+// How far from a whole number of steps a value may lie, in steps: a decimal step such as 0.001 is not
+// exact in binary, so 0.003 is 2.0000000000000004 steps above 0.001, while 0.0015 is half a step off.
+constexpr double kStepSlack = 1e-6;
+
+// Whether value lies a whole number of steps above min; a line without a positive step takes any value.
+bool onStep(double value, double min, double step) {
+    if (!(step > 0)) {
+        return true;
+    }
+    const double steps = (value - min) / step;
+    return std::fabs(steps - std::round(steps)) <= kStepSlack * std::max(1.0, std::fabs(steps));
+}
+
 // The text the chain reads back as exactly this value; refuses values the line does not take.
 std::string valueText(const SchemaLine& line, const Setting& setting) {
     const std::string what = setting.name + "=" + setting.text;
@@ -70,20 +83,17 @@ std::string valueText(const SchemaLine& line, const Setting& setting) {
     if (setting.value < line.min || setting.value > line.max) {
         throw std::runtime_error(what + " is out of range" + range);
     }
-    if (line.type == "float") {
-        return number(setting.value);
-    }
-    if (line.type != "integer" && line.type != "boolean") {
+    if (line.type != "float" && line.type != "integer" && line.type != "boolean") {
         throw std::runtime_error("cannot set " + what + ": its schema line has the unknown type '" + line.type + "'");
     }
-    if (setting.value != std::floor(setting.value)) {
+    if (line.type != "float" && setting.value != std::floor(setting.value)) {
         throw std::runtime_error(what + ": " + setting.name + " takes whole numbers" + range);
     }
     // A switch is read as "on" only from the exact text 1; anything else would quietly turn it off.
     if (line.type == "boolean" && setting.value != 0 && setting.value != 1) {
         throw std::runtime_error(what + ": " + setting.name + " takes 0 or 1");
     }
-    if (line.step > 0 && std::fmod(setting.value - line.min, line.step) != 0) {
+    if (!onStep(setting.value, line.min, line.step)) {
         throw std::runtime_error(what + ": " + setting.name + " takes steps of " + number(line.step) + " from " +
                                  number(line.min) + range);
     }

@@ -9,15 +9,19 @@
 
 namespace probe {
 
-// Inverts depth (65535 - v) after reading the frame's stream profile, so a frame without a profile makes
-// the host fail inside filter_process.
-class ProfileProbe : public tqplugin::IPrivFilter {
+// A probe without configuration or state: every operation but processing does nothing.
+class ConfiglessProbe : public tqplugin::IPrivFilter {
 public:
     const char* get_filter_config_schema(tq_error**) override { return nullptr; }
     void update_filter_config(size_t, const char**, tq_error**) override {}
     void set_filter_config_data(const void*, size_t, tq_error**) override {}
     void reset_filter(tq_error**) override {}
+};
 
+// Inverts depth (65535 - v) after reading the frame's stream profile, so a frame without a profile makes
+// the host fail inside filter_process.
+class ProfileProbe : public ConfiglessProbe {
+public:
     tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) override {
         using namespace tqplugin;
         DepthInput in;
@@ -63,13 +67,8 @@ public:
 
 // Doubles the depth value scale of a copy, reading the input through the owning frame wrappers; any other
 // frame makes the wrappers throw.
-class WrapperProbe : public tqplugin::IPrivFilter {
+class WrapperProbe : public ConfiglessProbe {
 public:
-    const char* get_filter_config_schema(tq_error**) override { return nullptr; }
-    void update_filter_config(size_t, const char**, tq_error**) override {}
-    void set_filter_config_data(const void*, size_t, tq_error**) override {}
-    void reset_filter(tq_error**) override {}
-
     tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) override {
         tq::addReference(frame);
         const tq::Frame input(frame);
@@ -88,6 +87,15 @@ public:
     }
 };
 
+// Named with the schema's field separator in it, so a chain that publishes its enable switch writes a line
+// whose key carries no index; otherwise it hands back a copy of its input.
+class SeparatorNameProbe : public ConfiglessProbe {
+public:
+    tq_frame_t* filter_process(const tq_frame_t* frame, tq_error** error) override {
+        return tq_create_frame_from_other_frame(frame, true, error);
+    }
+};
+
 }  // namespace probe
 
 TQ_PLUGIN_BEGIN(tqplugin)
@@ -98,6 +106,7 @@ const std::vector<FilterRegistration>& registeredFilters() {
         {"ThrowingProbe", &makeFilter<probe::ThrowingProbe>},
         {"UnbuiltProbe", nullptr},
         {"WrapperProbe", &makeFilter<probe::WrapperProbe>},
+        {"Separator, probe", &makeFilter<probe::SeparatorNameProbe>},
     };
     return table;
 }

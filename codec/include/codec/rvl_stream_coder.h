@@ -7,11 +7,10 @@
 #include <cstdint>
 
 #include "codec/compression.h"
-#include "codec/rvl_code.h"
 
 namespace codec {
 
-class RvlStreamCoder : public ICompression {
+class TQ_CODEC_API RvlStreamCoder : public ICompression {
 public:
     // Encodes inputBytes / bytesPerPixel pixels.
     int compressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) override {
@@ -20,55 +19,17 @@ public:
     }
 
     // Decodes width x height pixels; a frame whose bytes would not fit an int is refused.
-    int decompressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) override {
-        if (width < 0 || height < 0) {
-            return kCodecError;
-        }
-        const long long pixels = static_cast<long long>(width) * height;
-        if (pixels > INT32_MAX / 2) {
-            return kCodecError;
-        }
-        int written = 0;
-        return mdecompressBuffer(input, inputBytes, static_cast<int>(pixels), output, outputBytes, written);
-    }
+    int decompressBuffer(const unsigned char* input, int inputBytes, unsigned char* output, int outputBytes) override;
 
     // The band entry points of the multi-thread codec. The first stores the encoded size in outBytes, the
     // second decodes exactly pixelCount pixels and stores the bytes it produced; both also return it.
-    int mcompressBuffer(const unsigned char* in, int inBytes, unsigned char* out, int outCapacity, int& outBytes) {
-        outBytes = 0;
-        const long long pixels = rvl::pixelsIn(inBytes, bytesPerPixel);
-        if (pixels < 0 || outCapacity < 0 || (pixels > 0 && (in == nullptr || out == nullptr))) {
-            return kCodecError;
-        }
-        const int written = encodeStream(in, static_cast<size_t>(pixels), out, static_cast<size_t>(outCapacity));
-        if (written >= 0) {
-            outBytes = written;
-        }
-        return written;
-    }
-
+    int mcompressBuffer(const unsigned char* in, int inBytes, unsigned char* out, int outCapacity, int& outBytes);
     int mdecompressBuffer(const unsigned char* in, int inBytes, int pixelCount, unsigned char* out, int outCapacity,
-                          int& outBytes) {
-        outBytes = 0;
-        if (inBytes < 0 || pixelCount < 0 || outCapacity < 0 || pixelCount > outCapacity / 2) {
-            return kCodecError;
-        }
-        if (pixelCount == 0) {
-            return 0;
-        }
-        if (in == nullptr || out == nullptr) {
-            return kCodecError;
-        }
-        const int written = decodeStream(in, static_cast<size_t>(inBytes), static_cast<size_t>(pixelCount), out);
-        if (written >= 0) {
-            outBytes = written;
-        }
-        return written;
-    }
+                          int& outBytes);
 
     // Largest stream the encoder writes for that many pixels: for TC-RVL every pixel its own run, a
     // one-nibble length and a delta of at most six nibbles, which is no more than RVL's worst case.
-    static size_t maxCompressedSize(size_t pixels) { return rvl::maxStreamBytes(pixels); }
+    static size_t maxCompressedSize(size_t pixels);
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }

@@ -7,7 +7,7 @@
 
 namespace codec {
 
-class TCRvlCompression final : public RvlStreamCoder {
+class TQ_CODEC_API TCRvlCompression final : public RvlStreamCoder {
 public:
     static constexpr int kDefaultThreshold = 9;
 

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/compression.h"
+
 namespace codec {
 
-class RvlNeonCompression {
+class TQ_CODEC_API RvlNeonCompression {
 public:
     RvlNeonCompression(int width, int height, int bytesPerPixel);
 

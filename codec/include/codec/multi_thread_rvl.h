@@ -3,22 +3,25 @@
 // packet header that records the geometry and the size of every band.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "codec/compression.h"
-#include "codec/rvl_packet.h"
 
 namespace codec {
 
-class RvlCompression;
-class TCRvlCompression;
+class TQ_CODEC_API RvlCompression;
+class TQ_CODEC_API TCRvlCompression;
 
 // What the two multi-thread codecs share: the packet layout, the band state and the header, with the band
 // coder (RVL or TC-RVL) as the one difference. Built for those two coders only.
 template <class BandCoder>
-class MultiThreadRvl : public ICompression {
+class TQ_CODEC_API MultiThreadRvl : public ICompression {
 public:
+    // A frame is coded as this many horizontal bands.
+    static constexpr int kBandCount = 4;
+
     // A packet: header, then the four band streams back to back. kCodecError when the geometry does not
     // fit the header's 16-bit fields, the input is smaller than the frame, or the output cannot hold the
     // packet.
@@ -46,25 +49,25 @@ protected:
     int width;
     int height;
     int bytesPerPixel;
-    uint32_t encodedSizes[packet::kBands] = {};
-    uint32_t decodedSizes[packet::kBands] = {};
+    uint32_t encodedSizes[kBandCount] = {};
+    uint32_t decodedSizes[kBandCount] = {};
     int threshold;  // written to the header and given to TC-RVL band coders; RVL leaves it 0
-    uint32_t version = packet::kVersion;
+    uint32_t version;
     std::vector<unsigned char> scratch;  // the band streams, each in a region that holds its worst case
 
 private:
     BandCoder makeCoder() const;
 };
 
-extern template class MultiThreadRvl<RvlCompression>;
-extern template class MultiThreadRvl<TCRvlCompression>;
+extern template class TQ_CODEC_API MultiThreadRvl<RvlCompression>;
+extern template class TQ_CODEC_API MultiThreadRvl<TCRvlCompression>;
 
-class MTRvlCompression : public MultiThreadRvl<RvlCompression> {
+class TQ_CODEC_API MTRvlCompression : public MultiThreadRvl<RvlCompression> {
 public:
     MTRvlCompression(int width, int height, int bytesPerPixel);
 };
 
-class MTTCRvlCompression : public MultiThreadRvl<TCRvlCompression> {
+class TQ_CODEC_API MTTCRvlCompression : public MultiThreadRvl<TCRvlCompression> {
 public:
     MTTCRvlCompression(int width, int height, int bytesPerPixel);
 

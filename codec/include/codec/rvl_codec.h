@@ -7,7 +7,7 @@
 
 namespace codec {
 
-class RvlCompression final : public RvlStreamCoder {
+class TQ_CODEC_API RvlCompression final : public RvlStreamCoder {
 public:
     RvlCompression(int width, int height, int bytesPerPixel) : RvlStreamCoder(width, height, bytesPerPixel) {}
 
