@@ -1,8 +1,10 @@
 #include "common/depth_flow.h"
 
 #include "common/errors.h"
+#include "common/stream_profile_owner.h"
 #include "tequra/error.h"
 #include "tequra/frame.h"
+#include "tequra/stream_profile.h"
 
 TQ_PLUGIN_BEGIN(tqplugin)
 
@@ -106,6 +108,52 @@ tq_frame_t* createBlankDepthOutput(const DepthInput& in, uint32_t width, uint32_
         return nullptr;
     }
     return createDepthOutput(in, false, width, height, filterName, error, dst);
+}
+
+tq_frame_t* createResizedDepthOutput(const DepthInput& in, TQFormat format, uint32_t bytes, tq_error** error,
+                                     uint8_t*& data) {
+    tq::Frame output(tq_create_frame(in.inputType, format, bytes, error));
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    tq_frame_t* out = const_cast<tq_frame_t*>(output.handle());
+    tq_frame_copy_info(in.depth, out, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    data = tq_frame_get_data(out, error);
+    if (hostFailed(error)) {
+        return nullptr;
+    }
+    return const_cast<tq_frame_t*>(output.release());
+}
+
+bool attachSizedProfile(const tq_frame_t* depth, tq_frame_t* output, uint32_t width, uint32_t height,
+                        tq_error** error, const ProfileAdjust& adjust) {
+    tq::StreamProfileOwner copy;
+    {
+        const tq::StreamProfileOwner source(tq_frame_get_stream_profile(depth, error));
+        if (hostFailed(error)) {
+            return false;
+        }
+        copy.reset(tq_create_stream_profile_from_other_stream_profile(source.get(), error));
+        if (hostFailed(error)) {
+            return false;
+        }
+    }
+    if (adjust && !adjust(copy.get(), error)) {
+        return false;
+    }
+    tq_video_stream_profile_set_width(copy.get(), width, error);
+    if (hostFailed(error)) {
+        return false;
+    }
+    tq_video_stream_profile_set_height(copy.get(), height, error);
+    if (hostFailed(error)) {
+        return false;
+    }
+    tq_frame_set_stream_profile(output, copy.get(), error);
+    return !hostFailed(error);
 }
 
 tq_frame_t* passOnCopy(const tq_frame_t* input, tq_error** error) {

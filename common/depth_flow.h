@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "common/frame.h"
@@ -50,6 +51,19 @@ tq_frame_t* copyDepthForKernel(const DepthInput& in, uint32_t width, uint32_t he
 // input, `dst` into the new frame.
 tq_frame_t* createBlankDepthOutput(const DepthInput& in, uint32_t width, uint32_t height, const char* filterName,
                                    tq_error** error, const uint16_t*& src, uint16_t*& dst);
+
+// For filters whose output has another size than their input: a new frame of `bytes` zeroed bytes and
+// the input's frame type, carrying the depth frame's information (format, pixel type, value scale,
+// metadata, stream profile). Null after a host-error report; `data` points into the new frame.
+tq_frame_t* createResizedDepthOutput(const DepthInput& in, TQFormat format, uint32_t bytes, tq_error** error,
+                                     uint8_t*& data);
+
+// Gives the output its own copy of the depth frame's stream profile, sized width x height; `adjust`, when
+// given, changes the copy further before it is attached. The depth frame's profile is never changed.
+// False after a host-error report.
+using ProfileAdjust = std::function<bool(tq_stream_profile_t* profile, tq_error** error)>;
+bool attachSizedProfile(const tq_frame_t* depth, tq_frame_t* output, uint32_t width, uint32_t height,
+                        tq_error** error, const ProfileAdjust& adjust = nullptr);
 
 // A copy of the input as received (a whole frameset when one came in), for a frame the filter passes on
 // without work. Null after a host-error report.

@@ -8,10 +8,8 @@
 #include "common/depth_flow.h"
 #include "common/errors.h"
 #include "common/frame.h"
-#include "common/stream_profile_owner.h"
 #include "refine/kernels/resize_geometry.h"
 #include "tequra/frame.h"
-#include "tequra/stream_profile.h"
 
 namespace refine {
 
@@ -65,34 +63,6 @@ bool readMargin(const char* text, int32_t& out) {
 
 void refuse(tq_error** error, const char* message, TQExceptionType type) {
     tqplugin::reportError(error, message, tqplugin::kProcessFunction, kClassName, type);
-}
-
-// Gives the output a copy of the depth frame's stream profile with the target's size; the input's own
-// profile is left as it is.
-bool attachResizedProfile(const tq_frame_t* depth, tq_frame_t* output, uint32_t width, uint32_t height,
-                          tq_error** error) {
-    using tqplugin::hostFailed;
-    tq::StreamProfileOwner copy;
-    {
-        const tq::StreamProfileOwner source(tq_frame_get_stream_profile(depth, error));
-        if (hostFailed(error)) {
-            return false;
-        }
-        copy.reset(tq_create_stream_profile_from_other_stream_profile(source.get(), error));
-        if (hostFailed(error)) {
-            return false;
-        }
-    }
-    tq_video_stream_profile_set_width(copy.get(), width, error);
-    if (hostFailed(error)) {
-        return false;
-    }
-    tq_video_stream_profile_set_height(copy.get(), height, error);
-    if (hostFailed(error)) {
-        return false;
-    }
-    tq_frame_set_stream_profile(output, copy.get(), error);
-    return !hostFailed(error);
 }
 
 }  // namespace
@@ -188,27 +158,21 @@ tq_frame_t* DepthResize::filter_process(const tq_frame_t* frame, tq_error** erro
     if (!readDepthPixels(in, width, height, kClassName, error, src)) {
         return nullptr;
     }
-    tq::Frame output(tq_create_frame(in.inputType, format, static_cast<uint32_t>(targetBytes), error));
-    if (hostFailed(error)) {
+    uint8_t* data = nullptr;
+    tq::Frame output(createResizedDepthOutput(in, format, static_cast<uint32_t>(targetBytes), error, data));
+    if (output.handle() == nullptr) {
         return nullptr;
     }
     tq_frame_t* out = const_cast<tq_frame_t*>(output.handle());
-    tq_frame_copy_info(in.depth, out, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    uint8_t* data = tq_frame_get_data(out, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
     if (depthProcess(src, static_cast<int>(width), static_cast<int>(height), process_param,
                      reinterpret_cast<uint16_t*>(data), static_cast<int>(outWidth),
                      static_cast<int>(outHeight)) != kResizeDone) {
         refuse(error, kResizeError, TQ_EXCEPTION_TYPE_UNKNOWN);
         return nullptr;
     }
-    if (!attachResizedProfile(in.depth, out, static_cast<uint32_t>(outWidth), static_cast<uint32_t>(outHeight),
-                              error)) {
+    // The output gets a profile of its own size; the input's stays as it was.
+    if (!attachSizedProfile(in.depth, out, static_cast<uint32_t>(outWidth), static_cast<uint32_t>(outHeight),
+                            error)) {
         return nullptr;
     }
     tq_frame_update_data(out, data, static_cast<uint32_t>(targetBytes), error);

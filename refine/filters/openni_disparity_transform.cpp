@@ -6,7 +6,6 @@
 #include "common/config_args.h"
 #include "common/errors.h"
 #include "common/frame.h"
-#include "common/stream_profile_owner.h"
 #include "refine/kernels/disparity_sampling.h"
 #include "tequra/frame.h"
 #include "tequra/stream_profile.h"
@@ -145,44 +144,25 @@ bool OpenNIDisparityTransform::frameSamplingProcess(const uint16_t* src, int wid
 }
 
 bool OpenNIDisparityTransform::attachTargetProfile(const tq_frame_t* depth, tq_frame_t* output, tq_error** error) {
-    using tqplugin::hostFailed;
-    tq::StreamProfileOwner copy;
-    {
-        tq::StreamProfileOwner source(tq_frame_get_stream_profile(depth, error));
-        if (hostFailed(error)) {
+    const auto moveIntrinsics = [this](tq_stream_profile_t* profile, tq_error** slot) {
+        using tqplugin::hostFailed;
+        TQCameraIntrinsic intrinsic = tq_video_stream_profile_get_intrinsic(profile, slot);
+        if (hostFailed(slot)) {
             return false;
         }
-        copy.reset(tq_create_stream_profile_from_other_stream_profile(source.get(), error));
-        if (hostFailed(error)) {
-            return false;
+        for (const IntrinsicShift& shift : kIntrinsicShifts) {
+            if (dst_width == shift.width && dst_height == shift.height) {
+                intrinsic.cx += shift.dcx;
+                intrinsic.cy += shift.dcy;
+            }
         }
-    }
-    TQCameraIntrinsic intrinsic = tq_video_stream_profile_get_intrinsic(copy.get(), error);
-    if (hostFailed(error)) {
-        return false;
-    }
-    for (const IntrinsicShift& shift : kIntrinsicShifts) {
-        if (dst_width == shift.width && dst_height == shift.height) {
-            intrinsic.cx += shift.dcx;
-            intrinsic.cy += shift.dcy;
-        }
-    }
-    intrinsic.width = static_cast<int16_t>(dst_width);
-    intrinsic.height = static_cast<int16_t>(dst_height);
-    tq_video_stream_profile_set_intrinsic(copy.get(), intrinsic, error);
-    if (hostFailed(error)) {
-        return false;
-    }
-    tq_video_stream_profile_set_width(copy.get(), static_cast<uint32_t>(dst_width), error);
-    if (hostFailed(error)) {
-        return false;
-    }
-    tq_video_stream_profile_set_height(copy.get(), static_cast<uint32_t>(dst_height), error);
-    if (hostFailed(error)) {
-        return false;
-    }
-    tq_frame_set_stream_profile(output, copy.get(), error);
-    return !hostFailed(error);
+        intrinsic.width = static_cast<int16_t>(dst_width);
+        intrinsic.height = static_cast<int16_t>(dst_height);
+        tq_video_stream_profile_set_intrinsic(profile, intrinsic, slot);
+        return !hostFailed(slot);
+    };
+    return tqplugin::attachSizedProfile(depth, output, static_cast<uint32_t>(dst_width),
+                                        static_cast<uint32_t>(dst_height), error, moveIntrinsics);
 }
 
 tq_frame_t* OpenNIDisparityTransform::samplingProcess(const tq_frame_t* frame, const tqplugin::DepthInput& in,
@@ -204,21 +184,14 @@ tq_frame_t* OpenNIDisparityTransform::samplingProcess(const tq_frame_t* frame, c
     if (!readDepthPixels(in, width, height, kClassName, error, src)) {
         return nullptr;
     }
-    tq::Frame output(tq_create_frame(in.inputType, format, static_cast<uint32_t>(targetBytes), error));
-    if (hostFailed(error)) {
+    uint8_t* data = nullptr;
+    tq::Frame output(createResizedDepthOutput(in, format, static_cast<uint32_t>(targetBytes), error, data));
+    if (output.handle() == nullptr) {
         return nullptr;
     }
     tq_frame_t* out = const_cast<tq_frame_t*>(output.handle());
-    tq_frame_copy_info(in.depth, out, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
     // The copied information still calls the pixels disparity; they are depth now.
     tq_video_frame_set_pixel_type(out, TQ_PIXEL_TYPE_D2D_DEPTH, error);
-    if (hostFailed(error)) {
-        return nullptr;
-    }
-    uint8_t* data = tq_frame_get_data(out, error);
     if (hostFailed(error)) {
         return nullptr;
     }

@@ -7,6 +7,11 @@
 
 #include "refine/kernels/resize_geometry.h"
 
+#if defined(__SSE2__) && !defined(TQ_PORTABLE_KERNELS)
+#include <emmintrin.h>
+#define TQ_DEPTH_RESIZE_SSE2 1
+#endif
+
 namespace refine {
 
 namespace {
@@ -45,6 +50,42 @@ inline uint32_t sourceIndex(uint64_t position, uint32_t last) {
     return index < last ? static_cast<uint32_t>(index) : last;
 }
 
+// How a row's target columns walk the source: one run of consecutive columns (a copy), every second
+// column from the first (a halving, which vectors do without a table), or anything else (a table lookup
+// per column).
+enum class ColumnWalk { kCopy, kHalve, kTable };
+
+ColumnWalk columnWalkOf(const uint32_t* columns, size_t count) {
+    bool copy = true;
+    bool halve = true;
+    for (size_t i = 0; i < count; ++i) {
+        copy = copy && columns[i] == columns[0] + i;
+        halve = halve && columns[i] == columns[0] + 2 * i;
+    }
+    return copy ? ColumnWalk::kCopy : (halve ? ColumnWalk::kHalve : ColumnWalk::kTable);
+}
+
+// out[i] = srcRow[2 * i] for i < count.
+void halveRow(const uint16_t* srcRow, size_t count, uint16_t* out) {
+    size_t i = 0;
+#if TQ_DEPTH_RESIZE_SSE2
+    // Eight outputs from sixteen source values, which the walk keeps inside the row but for the last
+    // output; so the vector loop stops one block early.
+    for (; i + 8 < count; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcRow + 2 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcRow + 2 * i + 8));
+        // The even values, sign-extended to 32 bits, pack back to 16 bits without saturating: the
+        // bits come through unchanged.
+        const __m128i evenA = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+        const __m128i evenB = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(evenA, evenB));
+    }
+#endif
+    for (; i < count; ++i) {
+        out[i] = srcRow[2 * i];
+    }
+}
+
 void gatherRow(const uint16_t* srcRow, const uint32_t* columns, size_t count, uint16_t* out) {
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -59,6 +100,67 @@ void gatherRow(const uint16_t* srcRow, const uint32_t* columns, size_t count, ui
     }
     for (; i < count; ++i) {
         out[i] = srcRow[columns[i]];
+    }
+}
+
+// The target rows a resize samples (first to end - 1) and the 16.16 source row positions they take.
+struct RowWalk {
+    size_t first;
+    size_t end;
+    uint64_t start;
+    uint64_t step;
+    uint32_t lastRow;
+};
+
+// Whole source rows land on whole target rows of the same width: each run of consecutive source rows is
+// one copy.
+void copyWholeRows(const uint16_t* src, const RowWalk& rows, uint16_t* dst, size_t width) {
+    uint64_t position = rows.start;
+    for (size_t r = rows.first; r < rows.end;) {
+        const uint32_t first = sourceIndex(position, rows.lastRow);
+        size_t run = 1;
+        position += rows.step;
+        while (r + run < rows.end && sourceIndex(position, rows.lastRow) == first + run) {
+            ++run;
+            position += rows.step;
+        }
+        std::memcpy(dst + r * width, src + static_cast<size_t>(first) * width, run * width * sizeof(uint16_t));
+        r += run;
+    }
+}
+
+// Samples columns colBegin to colBegin + cols - 1 of each target row, zeroing the rest of the row. A
+// target row that samples the same source row as the one before it is a copy of it.
+void sampleRows(const uint16_t* src, size_t width, const RowWalk& rows, ColumnWalk walk, const uint32_t* columns,
+                uint16_t* dst, size_t dstWidth, size_t colBegin, size_t cols) {
+    const size_t bytesBefore = colBegin * sizeof(uint16_t);
+    const size_t bytesAfter = (dstWidth - colBegin - cols) * sizeof(uint16_t);
+    const uint16_t* previous = nullptr;
+    uint32_t previousSource = 0;
+    uint64_t position = rows.start;
+    for (size_t r = rows.first; r < rows.end; ++r, position += rows.step) {
+        uint16_t* out = dst + r * dstWidth;
+        std::memset(out, 0, bytesBefore);
+        std::memset(out + colBegin + cols, 0, bytesAfter);
+        const uint32_t sourceRow = sourceIndex(position, rows.lastRow);
+        if (previous != nullptr && sourceRow == previousSource) {
+            std::memcpy(out + colBegin, previous + colBegin, cols * sizeof(uint16_t));
+            continue;
+        }
+        const uint16_t* srcRow = src + static_cast<size_t>(sourceRow) * width;
+        switch (walk) {
+            case ColumnWalk::kCopy:
+                std::memcpy(out + colBegin, srcRow + columns[0], cols * sizeof(uint16_t));
+                break;
+            case ColumnWalk::kHalve:
+                halveRow(srcRow + columns[0], cols, out + colBegin);
+                break;
+            case ColumnWalk::kTable:
+                gatherRow(srcRow, columns, cols, out + colBegin);
+                break;
+        }
+        previous = out;
+        previousSource = sourceRow;
     }
 }
 
@@ -102,39 +204,21 @@ int resizeDepthNearest(const uint16_t* src, int width, int height, const ResizeP
     const size_t colBegin = static_cast<size_t>(firstCol);
     const size_t cols = static_cast<size_t>(colEnd - firstCol);
     const uint32_t lastCol = static_cast<uint32_t>(width) - 1;
-    const uint32_t lastRow = static_cast<uint32_t>(height) - 1;
     uint64_t colPos = cropStart(param.ex_left, scale, width);
-    bool contiguous = true;
     for (size_t i = 0; i < cols; ++i, colPos += step) {
         columnWork[i] = sourceIndex(colPos, lastCol);
-        contiguous = contiguous && columnWork[i] == columnWork[0] + i;
     }
+    const ColumnWalk walk = columnWalkOf(columnWork, cols);
 
     // Every target value is written once: the margins and the part past the scaled image as 0, the rest
-    // sampled. A target row that samples the same source row as the one before it is a copy of it.
-    const size_t rowBytesBefore = colBegin * sizeof(uint16_t);
-    const size_t rowBytesAfter = (dstW - colBegin - cols) * sizeof(uint16_t);
-    std::memset(dst, 0, static_cast<size_t>(firstRow) * dstW * sizeof(uint16_t));
-    uint64_t rowPos = cropStart(param.ex_top, scale, height);
-    const uint16_t* previous = nullptr;
-    uint32_t previousSource = 0;
-    for (size_t r = static_cast<size_t>(firstRow); r < static_cast<size_t>(rowEnd); ++r, rowPos += step) {
-        uint16_t* out = dst + r * dstW;
-        std::memset(out, 0, rowBytesBefore);
-        std::memset(out + colBegin + cols, 0, rowBytesAfter);
-        const uint32_t sourceRow = sourceIndex(rowPos, lastRow);
-        if (previous != nullptr && sourceRow == previousSource) {
-            std::memcpy(out + colBegin, previous + colBegin, cols * sizeof(uint16_t));
-            continue;
-        }
-        const uint16_t* srcRow = src + static_cast<size_t>(sourceRow) * static_cast<size_t>(width);
-        if (contiguous) {
-            std::memcpy(out + colBegin, srcRow + columnWork[0], cols * sizeof(uint16_t));
-        } else {
-            gatherRow(srcRow, columnWork, cols, out + colBegin);
-        }
-        previous = out;
-        previousSource = sourceRow;
+    // sampled.
+    const RowWalk rows{static_cast<size_t>(firstRow), static_cast<size_t>(rowEnd), cropStart(param.ex_top, scale, height),
+                       step, static_cast<uint32_t>(height) - 1};
+    std::memset(dst, 0, rows.first * dstW * sizeof(uint16_t));
+    if (walk == ColumnWalk::kCopy && cols == dstW && dstW == static_cast<size_t>(width)) {
+        copyWholeRows(src, rows, dst, dstW);
+    } else {
+        sampleRows(src, static_cast<size_t>(width), rows, walk, columnWork, dst, dstW, colBegin, cols);
     }
     std::memset(dst + static_cast<size_t>(rowEnd) * dstW, 0, (dstH - static_cast<size_t>(rowEnd)) * dstW * sizeof(uint16_t));
     return kResizeDone;

@@ -76,56 +76,67 @@ inline void store(uint16_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// mask ? a : b, lane by lane.
-inline __m128i select(__m128i mask, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
-
-// Unsigned 16-bit extremes from the saturating subtraction, which SSE2 has (unlike unsigned min and max).
+// Unsigned 16-bit maximum from the saturating subtraction, which SSE2 has (unlike an unsigned maximum).
 inline __m128i maxU16(__m128i a, __m128i b) {
     return _mm_add_epi16(_mm_subs_epu16(a, b), b);
 }
 
-inline __m128i minU16(__m128i a, __m128i b) {
-    return _mm_sub_epi16(a, _mm_subs_epu16(a, b));
+// Lane 7 in every lane.
+inline __m128i broadcastLast(__m128i v) {
+    const __m128i high = _mm_shufflehi_epi16(v, 0xFF);
+    return _mm_unpackhi_epi64(high, high);
 }
 
-struct MaxOp {
-    static __m128i apply(__m128i a, __m128i b) { return maxU16(a, b); }
-    // Shifted into the lanes that have no left neighbour inside the block: changes nothing.
-    template <int kBytes>
-    static __m128i shiftUp(__m128i v) {
-        return _mm_slli_si128(v, kBytes);
+// Both chain rules run as a running maximum. The nearest rule's minimum over candidates where holes read
+// as kNoCandidate is the maximum over complemented values where holes (0 and 65535) read as 0; 0 is then
+// also what the lanes shifted in below carry, so the scan needs no fill value. The same mapping turns a
+// result back, a result of 0 (no candidate) staying a hole.
+template <bool kNearest>
+inline __m128i toScan(__m128i v) {
+    if constexpr (kNearest) {
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_andnot_si128(_mm_cmpeq_epi16(v, zero), _mm_xor_si128(v, _mm_set1_epi32(-1)));
+    } else {
+        return v;
     }
-};
-
-struct MinOp {
-    static __m128i apply(__m128i a, __m128i b) { return minU16(a, b); }
-    template <int kBytes>
-    static __m128i shiftUp(__m128i v) {
-        return _mm_or_si128(_mm_slli_si128(v, kBytes), _mm_srli_si128(_mm_set1_epi32(-1), 16 - kBytes));
-    }
-};
-
-// The left-to-right chain of eight lanes at once: each hole lane takes op of its own candidate and the
-// result of its left neighbour, which runs back to the nearest non-hole lane (whose value is its own) or
-// to the carry from the previous block. A segmented scan in three doubling steps; `filled` marks the
-// lanes whose result no longer depends on lanes further left.
-template <class Op>
-inline __m128i resolveChain(__m128i candidates, __m128i hole, uint16_t carry) {
-    __m128i v = candidates;
-    __m128i filled = _mm_andnot_si128(hole, _mm_set1_epi32(-1));
-    v = select(filled, v, Op::apply(v, Op::template shiftUp<2>(v)));
-    filled = _mm_or_si128(filled, _mm_slli_si128(filled, 2));
-    v = select(filled, v, Op::apply(v, Op::template shiftUp<4>(v)));
-    filled = _mm_or_si128(filled, _mm_slli_si128(filled, 4));
-    v = select(filled, v, Op::apply(v, Op::template shiftUp<8>(v)));
-    filled = _mm_or_si128(filled, _mm_slli_si128(filled, 8));
-    return select(filled, v, Op::apply(v, _mm_set1_epi16(static_cast<short>(carry))));
 }
 
-inline uint16_t lastLane(__m128i v) {
-    return static_cast<uint16_t>(_mm_extract_epi16(v, 7));
+// One row of the nearest or farthest rule, eight pixels at a time. Within a block, each hole lane takes
+// the maximum of its vertical candidate and its left neighbour's result, which runs back to the nearest
+// non-hole lane (whose value is its own) or into the previous block: a segmented scan in three doubling
+// steps, where `filled` marks the lanes whose result no longer reaches further left. Blocks meet only
+// through the result of their last lane. Returns the number of columns done; `left` carries the last
+// result in and out (for the nearest rule as a candidate, kNoCandidate for none).
+template <bool kNearest>
+size_t fillChainVector(uint16_t* row, const uint16_t* above, const uint16_t* below, size_t width, uint16_t& left) {
+    const __m128i zero = _mm_setzero_si128();
+    const uint16_t carryIn = kNearest ? static_cast<uint16_t>(~left) : left;
+    __m128i carry = _mm_set1_epi16(static_cast<short>(carryIn));
+    size_t i = 0;
+    for (; i + kLanes <= width; i += kLanes) {
+        const __m128i self = toScan<kNearest>(load(row + i));
+        const __m128i hole = _mm_cmpeq_epi16(self, zero);
+        // Most blocks of a depth frame have no hole; skipping them is worth the odd misprediction.
+        if (_mm_movemask_epi8(hole) == 0) {
+            carry = broadcastLast(self);
+            continue;
+        }
+        const __m128i vertical = maxU16(toScan<kNearest>(load(above + i)), toScan<kNearest>(load(below + i)));
+        __m128i v = _mm_or_si128(self, _mm_and_si128(hole, vertical));
+        __m128i filled = _mm_cmpeq_epi16(hole, zero);
+        v = maxU16(v, _mm_andnot_si128(filled, _mm_slli_si128(v, 2)));
+        filled = _mm_or_si128(filled, _mm_slli_si128(filled, 2));
+        v = maxU16(v, _mm_andnot_si128(filled, _mm_slli_si128(v, 4)));
+        filled = _mm_or_si128(filled, _mm_slli_si128(filled, 4));
+        v = maxU16(v, _mm_andnot_si128(filled, _mm_slli_si128(v, 8)));
+        filled = _mm_or_si128(filled, _mm_slli_si128(filled, 8));
+        v = maxU16(v, _mm_andnot_si128(filled, carry));
+        store(row + i, toScan<kNearest>(v));
+        carry = broadcastLast(v);
+    }
+    const uint16_t carryOut = static_cast<uint16_t>(_mm_cvtsi128_si32(carry));
+    left = kNearest ? static_cast<uint16_t>(~carryOut) : carryOut;
+    return i;
 }
 
 size_t fillTopVector(uint16_t* row, const uint16_t* above, size_t width) {
@@ -133,55 +144,14 @@ size_t fillTopVector(uint16_t* row, const uint16_t* above, size_t width) {
     size_t i = 0;
     for (; i + kLanes <= width; i += kLanes) {
         const __m128i self = load(row + i);
+        // Stored whether or not the block has a hole: a branch on scattered holes mispredicts more
+        // often than a store costs.
         const __m128i hole = _mm_cmpeq_epi16(self, zero);
-        if (_mm_movemask_epi8(hole) != 0) {
-            store(row + i, _mm_or_si128(self, _mm_and_si128(hole, load(above + i))));
-        }
+        store(row + i, _mm_or_si128(self, _mm_and_si128(hole, load(above + i))));
     }
     return i;
 }
 
-size_t fillFarthestVector(uint16_t* row, const uint16_t* above, const uint16_t* below, size_t width,
-                          uint16_t& left) {
-    const __m128i zero = _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + kLanes <= width; i += kLanes) {
-        const __m128i self = load(row + i);
-        const __m128i hole = _mm_cmpeq_epi16(self, zero);
-        if (_mm_movemask_epi8(hole) == 0) {
-            left = lastLane(self);
-            continue;
-        }
-        const __m128i vertical = maxU16(load(above + i), load(below + i));
-        const __m128i result = resolveChain<MaxOp>(select(hole, vertical, self), hole, left);
-        store(row + i, result);
-        left = lastLane(result);
-    }
-    return i;
-}
-
-size_t fillNearestVector(uint16_t* row, const uint16_t* above, const uint16_t* below, size_t width,
-                         uint16_t& left) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i none = _mm_set1_epi16(static_cast<short>(kNoCandidate));
-    size_t i = 0;
-    for (; i + kLanes <= width; i += kLanes) {
-        const __m128i self = load(row + i);
-        const __m128i hole = _mm_or_si128(_mm_cmpeq_epi16(self, zero), _mm_cmpeq_epi16(self, none));
-        if (_mm_movemask_epi8(hole) == 0) {
-            left = lastLane(self);
-            continue;
-        }
-        const __m128i up = load(above + i);
-        const __m128i down = load(below + i);
-        const __m128i vertical =
-            minU16(_mm_or_si128(up, _mm_cmpeq_epi16(up, zero)), _mm_or_si128(down, _mm_cmpeq_epi16(down, zero)));
-        const __m128i best = resolveChain<MinOp>(select(hole, vertical, self), hole, left);
-        store(row + i, _mm_andnot_si128(_mm_cmpeq_epi16(best, none), best));
-        left = lastLane(best);
-    }
-    return i;
-}
 #endif
 
 void fillTopRow(uint16_t* row, const uint16_t* above, size_t width) {
@@ -196,7 +166,7 @@ void fillFarthestRow(uint16_t* row, const uint16_t* above, const uint16_t* below
     uint16_t left = 0;
     size_t done = 0;
 #if TQ_HOLE_FILLING_SSE2
-    done = fillFarthestVector(row, above, below, width, left);
+    done = fillChainVector<false>(row, above, below, width, left);
 #endif
     fillFarthestScalar(row, above, below, done, width, left);
 }
@@ -205,7 +175,7 @@ void fillNearestRow(uint16_t* row, const uint16_t* above, const uint16_t* below,
     uint16_t left = kNoCandidate;
     size_t done = 0;
 #if TQ_HOLE_FILLING_SSE2
-    done = fillNearestVector(row, above, below, width, left);
+    done = fillChainVector<true>(row, above, below, width, left);
 #endif
     fillNearestScalar(row, above, below, done, width, left);
 }

@@ -230,6 +230,21 @@ TEST_F(DepthResizeTest, RefusesATargetNoFrameCanHold) {
     expectProcessError(frame.get(), "depth resize error", 4);
 }
 
+TEST_F(DepthResizeTest, AHostFailureLeavesTheHostsErrorAndNoFrame) {
+    // A frame without a stream profile: the host refuses the profile the output's is copied from. The
+    // output made before is released (the leak checker of the sanitizer build holds the filter to it).
+    ErrorSlot error;
+    FramePtr frame(tq_create_video_frame(TQ_FRAME_DEPTH, TQ_FORMAT_Y16, 4, 3, 0, error.out()));
+    ASSERT_TRUE(frame) << error.message();
+    HostFilterTest::configure({"4", "3", "1", "0", "0", "0", "0"});
+    testing::internal::CaptureStdout();
+    FramePtr output(tq_filter_process(filter_.get(), frame.get(), error.out()));
+    const std::string report = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(output);
+    EXPECT_EQ(error.function(), "tq_frame_get_stream_profile");
+    EXPECT_NE(report.find("tq_error was raised: \n\tcall: tq_frame_get_stream_profile("), std::string::npos) << report;
+}
+
 TEST_F(DepthResizeTest, AnUnconfiguredFilterGivesNoFrame) {
     ContextPtr context = refineContext("DepthResize");
     ASSERT_TRUE(context);

@@ -65,6 +65,25 @@ TEST(DepthResizeKernel, MatchesTheRuleAtEverySmallSizeScaleAndMargin) {
     EXPECT_GT(checked, 1000) << "the table must reach most of its cases";
 }
 
+TEST(DepthResizeKernel, MatchesTheRuleOnRowsLongerThanAVector) {
+    struct Case {
+        int width, height, left, top, right, bottom;
+    };
+    const Case cases[] = {{33, 5, 0, 0, 0, 0}, {37, 4, -3, -1, 2, 1}, {64, 3, 4, 2, -5, 0}, {1280, 4, 0, 0, 0, 0},
+                          {1283, 3, -17, 0, 9, -1}};
+    for (float scale : kScales) {
+        for (const Case& k : cases) {
+            const tqref::ResizeCase c{scale, k.left, k.top, k.right, k.bottom};
+            const std::vector<uint16_t> src = ramp(k.width, k.height, static_cast<uint32_t>(k.width));
+            std::vector<uint16_t> out;
+            const int result = resize(src, k.width, k.height, c, out);
+            if (result == refine::kResizeNoImage) continue;
+            ASSERT_EQ(result, refine::kResizeDone);
+            ASSERT_EQ(out, tqref::resize(src, k.width, k.height, c)) << k.width << "x" << k.height << " scale " << scale;
+        }
+    }
+}
+
 TEST(DepthResizeKernel, LargeScalesNeverSamplePastTheLastRowOrColumn) {
     // At scale 50 the "+ 1" of the step carries the last positions of a 1280-wide row onto column 1280.
     for (int width : {1280, 640, 33}) {
