@@ -98,8 +98,16 @@ const std::vector<PluginCase>& plugins() {
           "Depth_MaxSpeckleSize_1280x960", "Depth_MaxSpeckleSize_640x480", "Depth_MaxSpeckleSize_320x240",
           "Depth_MaxSpeckleSize_160x120", "Depth_MaxDiff", "do_filter_init", "do_filter_deinit", "do_filter_impl",
           "SpeckleFilter_farnoise", "findDubiousAndIsolatedDomain", "findNearDubiousAndIsolatedDomain",
-          "replenishIsolatedDomain", "replenishNearIsolatedDomain", "genFilteredImage_farnoise"},
-         {}},
+          "replenishIsolatedDomain", "replenishNearIsolatedDomain", "genFilteredImage_farnoise",
+          // the INI model's presence checks
+          "_Z16check_de_sectionRN3ini7IniFileEPKcPcm", "_Z14check_de_fieldN3ini7IniFileEPKcS2_Pcm"},
+         // the INI model of the engine parameter files
+         {{"ini", "IniFile",
+           {"_ZN3ini7IniFileC1Ecc", "_ZN3ini7IniFileC1ERKS0_", "_ZN3ini7IniFileC1ERSicc", "_ZN3ini7IniFileD1Ev",
+            "_ZN3ini7IniFile6decodeERSi", "_ZNK3ini7IniFile6encodeERSo"}},
+          {"ini", "IniField",
+           {"_ZNK3ini8IniField8asUInt16Ev", "_ZNK3ini8IniField7asUInt8Ev", "_ZNK3ini8IniField7asFloatEv",
+            "_ZNK3ini8IniField6asBoolEv"}}}},
         {"libcodecfilter.so",
          "b9a35f4",
          {"LarchDecompress", "FrameUnpacker", "FirPixelOffsetFix", "ConfidenceEstimator", "AlderFrameUnpacker"},
