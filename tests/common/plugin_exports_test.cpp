@@ -98,7 +98,8 @@ const std::vector<PluginCase>& plugins() {
           "Depth_MaxSpeckleSize_1280x960", "Depth_MaxSpeckleSize_640x480", "Depth_MaxSpeckleSize_320x240",
           "Depth_MaxSpeckleSize_160x120", "Depth_MaxDiff", "do_filter_init", "do_filter_deinit", "do_filter_impl",
           "SpeckleFilter_farnoise", "findDubiousAndIsolatedDomain", "findNearDubiousAndIsolatedDomain",
-          "replenishIsolatedDomain", "replenishNearIsolatedDomain", "genFilteredImage_farnoise",
+          "replenishIsolatedDomain", "replenishNearIsolatedDomain", "genFilteredImage_farnoise", "load_do_filter_params",
+          "writeConfigAsIni",
           // the INI model's presence checks
           "_Z16check_de_sectionRN3ini7IniFileEPKcPcm", "_Z14check_de_fieldN3ini7IniFileEPKcS2_Pcm"},
          // the INI model of the engine parameter files
