@@ -20,8 +20,8 @@ inline uint32_t pack(int x, int y) {
     return static_cast<uint32_t>(x) | (static_cast<uint32_t>(y) << kPackShift);
 }
 
-// What a flood fill gathers about one domain. Sums are 64-bit and exact, so the mean and centre of a
-// domain of any size are those of its pixels.
+// What a fill gathers about one domain, a row span at a time. Sums are 64-bit and exact, so the mean and
+// centre of a domain of any size are those of its pixels.
 struct Gathered {
     uint64_t count = 0;
     uint64_t sum = 0;
@@ -33,15 +33,17 @@ struct Gathered {
 
     Gathered(int width, int height) : minX(width - 1), minY(height - 1) {}
 
-    void add(int x, int y, uint16_t v) {
-        ++count;
-        sum += v;
-        sumX += static_cast<uint64_t>(x);
-        sumY += static_cast<uint64_t>(y);
-        if (v < minValue) minValue = v;
-        if (v > maxValue) maxValue = v;
-        if (x < minX) minX = x;
-        if (x > maxX) maxX = x;
+    // The pixels x0 .. x1 of row y, whose values sum to spanSum and lie in lo .. hi.
+    void addSpan(int x0, int x1, int y, uint32_t spanSum, uint16_t lo, uint16_t hi) {
+        const uint64_t length = static_cast<uint64_t>(x1 - x0 + 1);
+        count += length;
+        sum += spanSum;
+        sumX += (static_cast<uint64_t>(x0) + static_cast<uint64_t>(x1)) * length / 2;
+        sumY += static_cast<uint64_t>(y) * length;
+        if (lo < minValue) minValue = lo;
+        if (hi > maxValue) maxValue = hi;
+        if (x0 < minX) minX = x0;
+        if (x1 > maxX) maxX = x1;
         if (y < minY) minY = y;
         if (y > maxY) maxY = y;
     }
@@ -104,29 +106,72 @@ DomainSeeds segmentDomains(uint16_t* image, uint32_t* stack, uint8_t* flags, con
             }
             const int32_t label = static_cast<int32_t>(i) + kFirstDomainLabel;
             labels[i] = label;
+            // The fill goes a row span at a time. A pixel joins a span when it is unlabelled, valid and
+            // within max_diff of its neighbour in the span; a span is labelled when found and stacked by its
+            // leftmost pixel. Spans of one row never touch across a step within max_diff (the older one
+            // would have taken the pixel), so a stacked span is found again from its leftmost pixel.
+            auto joins = [&](size_t ni, uint16_t from) {
+                const uint16_t nv = image[ni];
+                if (labels[ni] != 0 || nv == invalid) return false;
+                return static_cast<unsigned>(nv > from ? nv - from : from - nv) <= maxDiff;
+            };
+            // Labels the span through (qx, qy), whose own pixel is already labelled; returns its ends.
+            auto growSpan = [&](int qx, int qy, int& left, int& right) {
+                const size_t rowStart = static_cast<size_t>(qy) * static_cast<size_t>(width);
+                left = qx;
+                while (left > 0 && joins(rowStart + left - 1, image[rowStart + left])) {
+                    labels[rowStart + left - 1] = label;
+                    --left;
+                }
+                right = qx;
+                while (right + 1 < width && joins(rowStart + right + 1, image[rowStart + right])) {
+                    labels[rowStart + right + 1] = label;
+                    ++right;
+                }
+            };
             size_t top = 0;
-            stack[top++] = pack(x, y);
+            {
+                int left = 0;
+                int right = 0;
+                growSpan(x, y, left, right);
+                stack[top++] = pack(left, y);
+            }
             Gathered g(width, height);
             while (top > 0) {
                 const uint32_t p = stack[--top];
-                const int px = static_cast<int>(p & kPackMask);
-                const int py = static_cast<int>(p >> kPackShift);
-                const size_t pi = static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px);
-                const uint16_t v = image[pi];
-                g.add(px, py, v);
-                // A neighbour joins when it is unlabelled, valid and close enough to v.
-                auto visit = [&](size_t ni, int nx, int ny) {
-                    const uint16_t nv = image[ni];
-                    if (labels[ni] != 0 || nv == invalid) return;
-                    const unsigned diff = nv > v ? nv - v : v - nv;
-                    if (diff > maxDiff) return;
-                    labels[ni] = label;
-                    stack[top++] = pack(nx, ny);
-                };
-                if (py + 1 < height) visit(pi + static_cast<size_t>(width), px, py + 1);
-                if (py > 0) visit(pi - static_cast<size_t>(width), px, py - 1);
-                if (px + 1 < width) visit(pi + 1, px + 1, py);
-                if (px > 0) visit(pi - 1, px - 1, py);
+                const int sx = static_cast<int>(p & kPackMask);
+                const int sy = static_cast<int>(p >> kPackShift);
+                const size_t rowStart = static_cast<size_t>(sy) * static_cast<size_t>(width);
+                const uint16_t* row = image + rowStart;
+                // The span's right end, found again while its values are summed.
+                int ex = sx;
+                uint16_t v = row[sx];
+                uint32_t spanSum = v;  // at most 32767 values below 65536
+                uint16_t lo = v;
+                uint16_t hi = v;
+                while (ex + 1 < width && labels[rowStart + ex + 1] == label) {
+                    const uint16_t next = row[ex + 1];
+                    if (static_cast<unsigned>(next > v ? next - v : v - next) > maxDiff) break;
+                    v = next;
+                    ++ex;
+                    spanSum += v;
+                    lo = v < lo ? v : lo;
+                    hi = v > hi ? v : hi;
+                }
+                g.addSpan(sx, ex, sy, spanSum, lo, hi);
+                for (const int ny : {sy + 1, sy - 1}) {
+                    if (ny < 0 || ny >= height) continue;
+                    const size_t nRow = static_cast<size_t>(ny) * static_cast<size_t>(width);
+                    for (int qx = sx; qx <= ex; ++qx) {
+                        if (!joins(nRow + qx, row[qx])) continue;
+                        labels[nRow + qx] = label;
+                        int left = 0;
+                        int right = 0;
+                        growSpan(qx, ny, left, right);
+                        stack[top++] = pack(left, ny);
+                        qx = right;
+                    }
+                }
             }
             if (g.count <= maxSpeckle) {
                 flags[i] = 1;
