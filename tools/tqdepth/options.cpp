@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "image_io.h"
+#include "outlier_params.h"
 
 #include <tequra/types.h>
 
@@ -93,6 +94,10 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
             onlyInputs = true;
         } else if (arg == "--set") {
             options.settings.push_back(parseSetting(optionValue(argc, argv, &i), "NAME=VALUE"));
+        } else if (arg == "--params-ini") {
+            options.paramsIni = optionValue(argc, argv, &i);
+        } else if (arg == "--save-params-ini") {
+            options.saveParamsIni = optionValue(argc, argv, &i);
         } else if (arg == "--format") {
             options.raw.format = parseRawFormat(optionValue(argc, argv, &i));
             formatGiven = true;
@@ -114,6 +119,7 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
     checkDisparityStream(options.disparity);
     checkRawFrames(options, formatGiven, widthGiven, heightGiven);
     options.raw.enabled = formatGiven;
+    checkOutlierParamsOptions(options);
 }
 
 }  // namespace
@@ -169,6 +175,9 @@ const char* usageText() {
            "  --format F         raw frames of host format code F, or y10, y11, y12, y12-packed,\n"
            "                     y12-variant, y14, rle, rle14, y10-16\n"
            "  --width W, --height H  size of the raw frames\n"
+           "  --params-ini FILE  DispOutliersFilter: run its engine with the parameter record of FILE\n"
+           "                     (frames of the record's size) instead of the built-in defaults\n"
+           "  --save-params-ini FILE  with --params-ini: write that record to FILE afterwards\n"
            "  --                 every later argument is an input file\n"
            "  -h, --help         show this text\n";
 }

@@ -30,6 +30,9 @@ struct Options {
     // Frames of a disparity-based stream instead of plain depth.
     DisparityStream disparity;
     RawFrameOptions raw;
+    // DispOutliersFilter only: the engine's parameter file to run with, and where to save it.
+    std::string paramsIni;
+    std::string saveParamsIni;
 };
 
 // argv[0] is the program name.

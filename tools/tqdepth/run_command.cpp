@@ -4,6 +4,7 @@
 #include "filter_catalog.h"
 #include "frame_plan.h"
 #include "host_handles.h"
+#include "outlier_params.h"
 
 #include <algorithm>
 #include <chrono>
@@ -148,6 +149,9 @@ int runRawFrames(const Options& options, std::ostream& out) {
 }  // namespace
 
 int runFilter(const Options& options, std::ostream& out) {
+    if (!options.paramsIni.empty()) {
+        return runOutliersWithParams(options, out);
+    }
     if (options.raw.enabled) {
         return runRawFrames(options, out);
     }
