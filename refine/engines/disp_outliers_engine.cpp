@@ -90,8 +90,10 @@ DoFilterHandle* do_filter_init(const DispOutliersFilterParams& params) noexcept 
     handle->work_area = std::calloc(pixels, kDispOutliersWorkBytesPerPixel);
     handle->domains = static_cast<DomainCharacter_farnoise*>(std::calloc(pixels, sizeof(DomainCharacter_farnoise)));
     handle->far_dubious = static_cast<DomainCharacter_farnoise*>(std::calloc(pixels, sizeof(DomainCharacter_farnoise)));
-    handle->far_isolated = static_cast<DomainCharacter_farnoise*>(std::calloc(pixels, sizeof(DomainCharacter_farnoise)));
-    handle->near_dubious = static_cast<DomainCharacter_farnoise*>(std::calloc(pixels, sizeof(DomainCharacter_farnoise)));
+    handle->far_isolated =
+        static_cast<DomainCharacter_farnoise*>(std::calloc(pixels, sizeof(DomainCharacter_farnoise)));
+    handle->near_dubious =
+        static_cast<DomainCharacter_farnoise*>(std::calloc(pixels, sizeof(DomainCharacter_farnoise)));
     handle->near_isolated =
         static_cast<DomainCharacter_farnoise*>(std::calloc(pixels, sizeof(DomainCharacter_farnoise)));
     if (!hasBuffers(handle)) {

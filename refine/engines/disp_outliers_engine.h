@@ -80,16 +80,14 @@ TQ_EXPORT void SpeckleFilter_farnoise(uint16_t* image, void* work, const DispOut
 // First far pass: copies far candidates into dubious and those isolated by their rays into isolated (with
 // the anchor pixel as x, y).
 TQ_EXPORT void findDubiousAndIsolatedDomain(const int32_t* labels, const uint16_t* image,
-                                            const DomainCharacter_farnoise* domains,
-                                            DomainCharacter_farnoise* dubious, DomainCharacter_farnoise* isolated,
-                                            const DispOutliersFilterParams& params, int width, int height) noexcept;
+                                            const DomainCharacter_farnoise* domains, DomainCharacter_farnoise* dubious,
+                                            DomainCharacter_farnoise* isolated, const DispOutliersFilterParams& params,
+                                            int width, int height) noexcept;
 // First near pass, likewise on the near tables.
 TQ_EXPORT void findNearDubiousAndIsolatedDomain(const int32_t* labels, const uint16_t* image,
                                                 const DomainCharacter_farnoise* domains,
-                                                DomainCharacter_farnoise* dubious,
-                                                DomainCharacter_farnoise* isolated,
-                                                const DispOutliersFilterParams& params, int width,
-                                                int height) noexcept;
+                                                DomainCharacter_farnoise* dubious, DomainCharacter_farnoise* isolated,
+                                                const DispOutliersFilterParams& params, int width, int height) noexcept;
 
 // Second far pass: isolates dubious domains whose rays end at isolated neighbours of a similar value.
 TQ_EXPORT void replenishIsolatedDomain(const int32_t* labels, const uint16_t* image,
@@ -105,5 +103,4 @@ TQ_EXPORT void replenishNearIsolatedDomain(const int32_t* labels, const uint16_t
 // Erasure: every pixel of a domain present in either isolated table becomes 0.
 TQ_EXPORT void genFilteredImage_farnoise(uint16_t* image, const int32_t* labels,
                                          const DomainCharacter_farnoise* far_isolated,
-                                         const DomainCharacter_farnoise* near_isolated, int width,
-                                         int height) noexcept;
+                                         const DomainCharacter_farnoise* near_isolated, int width, int height) noexcept;

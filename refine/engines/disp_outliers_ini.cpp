@@ -71,7 +71,9 @@ const Layout kWriterLayout{
 // The warnings of malformed list entries, as the loader has always printed them.
 constexpr const char* kRoiWarning = "warningROI coord pair ";
 constexpr const char* kFarIntervalWarning = "warningdisparity interval ";
-constexpr const char* kNearIntervalWarning = "warning\xEF\xBF\xBD\xEF\xBF\xBD" "disparity interval ";
+constexpr const char* kNearIntervalWarning =
+    "warning\xEF\xBF\xBD\xEF\xBF\xBD"
+    "disparity interval ";
 constexpr const char* kEntryWarningEnd = " 's format error";
 constexpr const char* kNoiseIntervalWarning = "warning disparity interval ";
 
@@ -87,7 +89,8 @@ bool readLow16(const char*& p, uint16_t& out) {
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
     uint32_t value = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) value = (value * 10 + static_cast<uint32_t>(*p++ - '0')) & kLow16;
+    while (std::isdigit(static_cast<unsigned char>(*p)))
+        value = (value * 10 + static_cast<uint32_t>(*p++ - '0')) & kLow16;
     out = static_cast<uint16_t>((negative ? 0u - value : value) & kLow16);
     return true;
 }
@@ -171,18 +174,9 @@ private:
         p.isolate_neighbor_dist_second = u16(s, "isolate_neighbor_dist_second");
         p.isolate_diff_max = u16(s, "isolate_diff_max");
         p.isolate_diff_num = u16(s, "isolate_diff_num");
-        for (int k = 0; k < p.isolate_diff_num; ++k) {
-            const int index = layout_.firstIndex + k;
-            const std::string key = layout_.intervalKey(index);
-            if (!fieldPresent(s, key)) return false;
-            DiffInterval iv{};
-            if (parsePair(text(s, key), iv.low_diff, iv.high_diff)) {
-                p.isolate_diff_intervals.push_back(iv);
-            } else {
-                std::fprintf(stderr, "%s%d%s\n", warning, index, kEntryWarningEnd);
-            }
-        }
-        return true;
+        return entries(
+            s, p.isolate_diff_num, layout_.intervalKey, warning, p.isolate_diff_intervals,
+            [](const std::string& text, DiffInterval& iv) { return parsePair(text, iv.low_diff, iv.high_diff); });
     }
 
     bool nearDubious() {
@@ -209,15 +203,23 @@ private:
     }
 
     bool rois(const char* s, int count, std::string (*keyOf)(int), std::vector<ROICoord>& list) {
+        return entries(s, count, keyOf, kRoiWarning, list, parseRoi);
+    }
+
+    // The count entries of a list, appended in order: a missing key ends the load, a malformed entry is
+    // reported with `warning` and its index and skipped.
+    template <class T, class Parse>
+    bool entries(const char* s, int count, std::string (*keyOf)(int), const char* warning, std::vector<T>& list,
+                 Parse parse) {
         for (int k = 0; k < count; ++k) {
             const int index = layout_.firstIndex + k;
             const std::string key = keyOf(index);
             if (!fieldPresent(s, key)) return false;
-            ROICoord roi{};
-            if (parseRoi(text(s, key), roi)) {
-                list.push_back(roi);
+            T entry{};
+            if (parse(text(s, key), entry)) {
+                list.push_back(entry);
             } else {
-                std::fprintf(stderr, "%s%d%s\n", kRoiWarning, index, kEntryWarningEnd);
+                std::fprintf(stderr, "%s%d%s\n", warning, index, kEntryWarningEnd);
             }
         }
         return true;
@@ -334,8 +336,8 @@ private:
         line(countKey, static_cast<unsigned>(n));
         for (size_t k = 0; k < n; ++k) {
             const ROICoord& roi = list[k];
-            line(keyOf(static_cast<int>(k)), floatText(roi.x_b) + "," + floatText(roi.y_b) + "," + floatText(roi.x_e) +
-                                                 "," + floatText(roi.y_e));
+            line(keyOf(static_cast<int>(k)),
+                 floatText(roi.x_b) + "," + floatText(roi.y_b) + "," + floatText(roi.x_e) + "," + floatText(roi.y_e));
         }
     }
 

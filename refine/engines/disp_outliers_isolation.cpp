@@ -157,8 +157,7 @@ void findIsolated(Noise noise, const LabelledImage& img, const DomainSeeds& seed
     seeds.forEach(img.labels, img.pixels(), [&](size_t i) {
         const Domain& d = domains[i];
         if (!isPresent(d) || !inImage(img, d.x, d.y)) return;
-        const bool candidate =
-            noise == Noise::Far ? isFarCandidate(d, params, img) : isNearCandidate(d, params, img);
+        const bool candidate = noise == Noise::Far ? isFarCandidate(d, params, img) : isNearCandidate(d, params, img);
         if (!candidate) return;
         dubious[i] = d;
         if (iso.isolate_diff_intervals.empty()) return;

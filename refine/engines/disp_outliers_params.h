@@ -26,7 +26,7 @@ struct DiffInterval {
 
 struct DispOutliersFilterParams {
     struct SpeckleFilterParams {
-        uint16_t img_width;         // image size the engine is built for
+        uint16_t img_width;  // image size the engine is built for
         uint16_t img_height;
         uint16_t new_val;           // value of invalid pixels; written into speckles
         uint16_t max_speckle_size;  // a domain of at most this many pixels is a speckle
@@ -46,7 +46,7 @@ struct DispOutliersFilterParams {
         float max_w_ratio;  // its box is at most W x this wide
         float max_h_ratio;  // and H x this high
         float max_disp_contrast;
-        uint16_t roi_count;             // informative: roi_coords decides
+        uint16_t roi_count;                // informative: roi_coords decides
         std::vector<ROICoord> roi_coords;  // the centre must lie strictly inside one; empty: no far noise
 
         bool operator==(const DubiousFarNoiseParams& o) const {
@@ -58,12 +58,12 @@ struct DispOutliersFilterParams {
 
     // When a candidate counts as isolated; the far and near groups have the same fields.
     struct IsolateNoiseParams {
-        uint16_t isolate_diff_num;                   // informative: the list decides
+        uint16_t isolate_diff_num;                         // informative: the list decides
         std::vector<DiffInterval> isolate_diff_intervals;  // steps that isolate; empty: no isolation
-        uint16_t isolate_neighbor_dist;         // how far from the last domain pixel of a ray a step counts
-        uint16_t isolate_direction_num;         // isolating rays needed
-        uint16_t isolate_neighbor_dist_second;  // closeness to an isolated neighbour in the second pass
-        uint16_t isolate_diff_max;              // largest difference to an isolated neighbour in the second pass
+        uint16_t isolate_neighbor_dist;                    // how far from the last domain pixel of a ray a step counts
+        uint16_t isolate_direction_num;                    // isolating rays needed
+        uint16_t isolate_neighbor_dist_second;             // closeness to an isolated neighbour in the second pass
+        uint16_t isolate_diff_max;  // largest difference to an isolated neighbour in the second pass
 
         bool operator==(const IsolateNoiseParams& o) const {
             return isolate_diff_num == o.isolate_diff_num && isolate_diff_intervals == o.isolate_diff_intervals &&
@@ -88,9 +88,9 @@ struct DispOutliersFilterParams {
     struct DubiousNearNoiseParams {
         uint16_t max_pixel_count;
         float max_disp_contrast;
-        NoiseInterval noise_interval;  // the mean must lie in low .. high
-        uint16_t roi_count;                // informative
-        std::vector<ROICoord> roi_coords;  // as for far noise; empty: no near noise
+        NoiseInterval noise_interval;        // the mean must lie in low .. high
+        uint16_t roi_count;                  // informative
+        std::vector<ROICoord> roi_coords;    // as for far noise; empty: no near noise
         uint16_t max_pixel_count_big_noise;  // the limit for centres inside a big-noise ROI
         uint16_t roi_count_big_noise;        // informative
         std::vector<ROICoord> roi_coords_big_noise;

@@ -193,7 +193,7 @@ bool DispOutliersFilter::need_algo_reinitial(uint32_t width, uint32_t height) {
 }
 
 DispOutliersFilterParams DispOutliersFilter::update_all_config_and_initial(uint32_t width, uint32_t height,
-                                                                          tq_error** error) {
+                                                                           tq_error** error) {
     DispOutliersFilterParams current;
     rebuildFor(width, height, error, current);
     return current;

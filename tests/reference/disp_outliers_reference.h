@@ -205,8 +205,8 @@ inline void firstPass(Ctx& c, const DispOutliersFilterParams& p, bool far) {
                 }
                 if (l >= 2 && std::abs(x - refX) < iso.isolate_neighbor_dist &&
                     std::abs(y - refY) < iso.isolate_neighbor_dist) {
-                    const float step = far ? static_cast<float>(refV - c.value(x, y))
-                                           : static_cast<float>(c.value(x, y) - refV);
+                    const float step =
+                        far ? static_cast<float>(refV - c.value(x, y)) : static_cast<float>(c.value(x, y) - refV);
                     if (inIntervals(iso.isolate_diff_intervals, step)) {
                         ++rays;
                         stepFound = true;
@@ -277,8 +277,13 @@ inline void secondPass(Ctx& c, const DispOutliersFilterParams& p, bool far) {
 inline OutlierRun dispOutliersRun(const std::vector<uint16_t>& image, int width, int height,
                                   const DispOutliersFilterParams& p) {
     const size_t n = static_cast<size_t>(width) * height;
-    OutlierRun run{image, std::vector<int>(n, 0), std::vector<OutlierDomain>(n), std::vector<OutlierDomain>(n),
-                   std::vector<OutlierDomain>(n), std::vector<OutlierDomain>(n), std::vector<OutlierDomain>(n)};
+    OutlierRun run{image,
+                   std::vector<int>(n, 0),
+                   std::vector<OutlierDomain>(n),
+                   std::vector<OutlierDomain>(n),
+                   std::vector<OutlierDomain>(n),
+                   std::vector<OutlierDomain>(n),
+                   std::vector<OutlierDomain>(n)};
     detail::Ctx c{run, width, height};
     detail::segment(c, p);
     detail::firstPass(c, p, true);

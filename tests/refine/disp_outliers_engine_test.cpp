@@ -13,30 +13,24 @@
 #include "reference/disp_outliers_reference.h"
 #include "refine/engines/disp_outliers_engine.h"
 #include "support/disp_outliers_scenes.h"
-#include "support/plugin_library.h"
+#include "support/refine_exports.h"
 
 namespace {
 
 using namespace tqtest;
 using Params = DispOutliersFilterParams;
 
-const PluginLibrary& refineLibrary() {
-    static const PluginLibrary lib("librefine.so");
-    return lib;
-}
-#define TQ_EXPORTED(name) (refineLibrary().symbol<decltype(&name)>(#name))
-
 // The engine's exports, looked up as a caller finds them.
 struct Engine {
-    decltype(&do_filter_init) init = TQ_EXPORTED(do_filter_init);
-    decltype(&do_filter_deinit) deinit = TQ_EXPORTED(do_filter_deinit);
-    decltype(&do_filter_impl) impl = TQ_EXPORTED(do_filter_impl);
-    decltype(&SpeckleFilter_farnoise) segment = TQ_EXPORTED(SpeckleFilter_farnoise);
-    decltype(&findDubiousAndIsolatedDomain) farFirst = TQ_EXPORTED(findDubiousAndIsolatedDomain);
-    decltype(&replenishIsolatedDomain) farSecond = TQ_EXPORTED(replenishIsolatedDomain);
-    decltype(&findNearDubiousAndIsolatedDomain) nearFirst = TQ_EXPORTED(findNearDubiousAndIsolatedDomain);
-    decltype(&replenishNearIsolatedDomain) nearSecond = TQ_EXPORTED(replenishNearIsolatedDomain);
-    decltype(&genFilteredImage_farnoise) erase = TQ_EXPORTED(genFilteredImage_farnoise);
+    decltype(&do_filter_init) init = TQ_REFINE_EXPORT(do_filter_init);
+    decltype(&do_filter_deinit) deinit = TQ_REFINE_EXPORT(do_filter_deinit);
+    decltype(&do_filter_impl) impl = TQ_REFINE_EXPORT(do_filter_impl);
+    decltype(&SpeckleFilter_farnoise) segment = TQ_REFINE_EXPORT(SpeckleFilter_farnoise);
+    decltype(&findDubiousAndIsolatedDomain) farFirst = TQ_REFINE_EXPORT(findDubiousAndIsolatedDomain);
+    decltype(&replenishIsolatedDomain) farSecond = TQ_REFINE_EXPORT(replenishIsolatedDomain);
+    decltype(&findNearDubiousAndIsolatedDomain) nearFirst = TQ_REFINE_EXPORT(findNearDubiousAndIsolatedDomain);
+    decltype(&replenishNearIsolatedDomain) nearSecond = TQ_REFINE_EXPORT(replenishNearIsolatedDomain);
+    decltype(&genFilteredImage_farnoise) erase = TQ_REFINE_EXPORT(genFilteredImage_farnoise);
 
     bool complete() const {
         return init && deinit && impl && segment && farFirst && farSecond && nearFirst && nearSecond && erase;
@@ -109,28 +103,37 @@ TEST_F(DispOutliersEngine, CraftedScenesShowEachRule) {
     };
     const auto none = [](Params&) {};
     Case cases[] = {
-        {"an isolated far block is erased", DisparityScene(64, 48, 1000).fill(42, 28, 8, 8, 2000), none,
+        {"an isolated far block is erased",
+         DisparityScene(64, 48, 1000).fill(42, 28, 8, 8, 2000),
+         none,
          {{42, 28, 8, 8, 0}}},
-        {"a ring around a hole is tested from its nearest pixel and erased", ringScene(2000, 0), none,
+        {"a ring around a hole is tested from its nearest pixel and erased",
+         ringScene(2000, 0),
+         none,
          {{40, 28, 9, 9, 0}}},
         {"a block isolated only by its isolated neighbour goes with it", clusterScene(), none, {{36, 24, 14, 14, 0}}},
-        {"a near block below its surroundings is erased", DisparityScene(64, 48, 2000).fill(42, 28, 8, 8, 1600), none,
+        {"a near block below its surroundings is erased",
+         DisparityScene(64, 48, 2000).fill(42, 28, 8, 8, 1600),
+         none,
          {{42, 28, 8, 8, 0}}},
         {"with a non-zero invalid value speckles take it and outliers become 0",
          DisparityScene(64, 48, 1000).fill(2, 2, 6, 4, 500).fill(20, 10, 2, 1, 3000).fill(42, 28, 8, 8, 2000),
          [](Params& p) { p.spec_params.new_val = 500; },
          {{20, 10, 2, 1, 500}, {42, 28, 8, 8, 0}}},
-        {"an empty far ROI list keeps every far block", DisparityScene(64, 48, 1000).fill(42, 28, 8, 8, 2000),
+        {"an empty far ROI list keeps every far block",
+         DisparityScene(64, 48, 1000).fill(42, 28, 8, 8, 2000),
          [](Params& p) { p.dub_far_params.roi_coords.clear(); },
          {}},
         {"rays that only leave the image find no step", DisparityScene(64, 48, 0).fill(42, 28, 8, 8, 2000), none, {}},
-        {"a far block in the offset range mode", DisparityScene(64, 48, 200).fill(42, 28, 8, 8, 1000),
+        {"a far block in the offset range mode",
+         DisparityScene(64, 48, 200).fill(42, 28, 8, 8, 1000),
          [](Params& p) { p = outlierDefaults(true, 64, 48); },
          {{42, 28, 8, 8, 0}}},
-        {"the same block under the full range is too low", DisparityScene(64, 48, 200).fill(42, 28, 8, 8, 1000), none,
+        {"the same block under the full range is too low",
+         DisparityScene(64, 48, 200).fill(42, 28, 8, 8, 1000),
+         none,
          {}},
-        {"a block too wide for the far window stays", DisparityScene(64, 48, 1000).fill(34, 30, 27, 2, 2000), none,
-         {}},
+        {"a block too wide for the far window stays", DisparityScene(64, 48, 1000).fill(34, 30, 27, 2, 2000), none, {}},
         {"a near block in a big-noise ROI may be larger",
          DisparityScene(64, 48, 2000).fill(16, 2, 9, 9, 1600).fill(2, 2, 9, 9, 1600),
          [](Params& p) {
@@ -258,8 +261,8 @@ struct Stages {
                           height);
     }
     void farSecond(const std::vector<uint16_t>& image, const Params& p) {
-        engine().farSecond(labels.data(), image.data(), domains.data(), farDubious.data(), farIsolated.data(), p,
-                           width, height);
+        engine().farSecond(labels.data(), image.data(), domains.data(), farDubious.data(), farIsolated.data(), p, width,
+                           height);
     }
     void nearFirst(const std::vector<uint16_t>& image, const Params& p) {
         engine().nearFirst(labels.data(), image.data(), domains.data(), nearDubious.data(), nearIsolated.data(), p,
@@ -275,7 +278,8 @@ struct Stages {
     size_t at(int x, int y) const { return static_cast<size_t>(y) * width + x; }
 };
 
-void expectSameDomains(const std::vector<DomainCharacter_farnoise>& got, const std::vector<tqref::OutlierDomain>& want) {
+void expectSameDomains(const std::vector<DomainCharacter_farnoise>& got,
+                       const std::vector<tqref::OutlierDomain>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
         const bool present = got[i].label >= 2;
@@ -355,7 +359,8 @@ TEST_F(DispOutliersEngine, RefusesSidesBeyondThePackedCoordinates) {
         int width, height;
         bool accepted;
     };
-    const Case cases[] = {{32767, 1, true}, {1, 32767, true}, {32768, 1, false}, {1, 32768, false}, {65535, 65535, false}};
+    const Case cases[] = {
+        {32767, 1, true}, {1, 32767, true}, {32768, 1, false}, {1, 32768, false}, {65535, 65535, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         Params p = outlierDefaults(false, c.width, c.height);
@@ -366,8 +371,10 @@ TEST_F(DispOutliersEngine, RefusesSidesBeyondThePackedCoordinates) {
         p.dub_far_params.roi_coords = {{-1.0f, -1.0f, 2.0f, 2.0f}};
         p.spec_params.max_speckle_size = 0;
         DisparityScene s(c.width, c.height, 1000);
-        if (c.width > 1) s.fill(c.width - 3, 0, 1, 1, 2000);
-        else s.fill(0, c.height - 3, 1, 1, 2000);
+        if (c.width > 1)
+            s.fill(c.width - 3, 0, 1, 1, 2000);
+        else
+            s.fill(0, c.height - 3, 1, 1, 2000);
         std::vector<uint16_t> out = s.pixels;
         ASSERT_EQ(engine().impl(handle.h, out.data(), c.width, c.height, p), 0);
         EXPECT_EQ(out, expectedImage(s, {{c.width > 1 ? c.width - 3 : 0, c.width > 1 ? 0 : c.height - 3, 1, 1, 0}}));

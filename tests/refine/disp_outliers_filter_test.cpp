@@ -109,12 +109,7 @@ TEST_F(DispOutliersFilterTest, RefusesWrongCountsAndModesOutOfRange) {
     configure({"1"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        ErrorSlot error;
-        updateConfig(filter_.get(), c.argv, error);
-        EXPECT_EQ(error.message(), c.message);
-        EXPECT_EQ(error.function(), "update_filter_config");
-        EXPECT_EQ(error.args(), c.args);
-        EXPECT_EQ(error.type(), 4);
+        expectRefusedConfig(c.argv, c.message, c.args);
     }
     const DisparityScene s = modeScene();
     EXPECT_EQ(runScene(s), DisparityScene(s).fill(230, 140, 10, 10, 0).pixels) << "refusals keep the offset range";

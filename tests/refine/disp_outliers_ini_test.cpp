@@ -12,7 +12,7 @@
 
 #include "refine/engines/disp_outliers_ini.h"
 #include "support/disp_outliers_scenes.h"
-#include "support/plugin_library.h"
+#include "support/refine_exports.h"
 #include "tools/scratch_dir.h"
 
 namespace {
@@ -20,14 +20,8 @@ namespace {
 using namespace tqtest;
 using Params = DispOutliersFilterParams;
 
-const PluginLibrary& refineLibrary() {
-    static const PluginLibrary lib("librefine.so");
-    return lib;
-}
-#define TQ_EXPORTED(name) (refineLibrary().symbol<decltype(&name)>(#name))
-
-const auto load = TQ_EXPORTED(load_do_filter_params);
-const auto write = TQ_EXPORTED(writeConfigAsIni);
+const auto load = TQ_REFINE_EXPORT(load_do_filter_params);
+const auto write = TQ_REFINE_EXPORT(writeConfigAsIni);
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -154,30 +148,44 @@ TEST_F(DispOutliersIni, ReportsWhatIsMissingAndSkipsMalformedEntries) {
         {"a missing plain key", loaderFileWith("max_y_ratio = 0.75", ""), -1,
          "Field max_y_ratio not found in section dubiousJudgeParams\n", nullptr},
         {"three corners", loaderFileWith("roi_coord2 = 0, 0.1, 0.2, 0.3", "roi_coord2 = 0.1,0.2,0.9"), 0,
-         "warningROI coord pair 2 's format error\n",
-         [](Params& p) { p.dub_far_params.roi_coords.pop_back(); }},
-        {"a big-noise ROI of words", loaderFileWith("roi_coord1_big_noise = 0.25,0,0.4,0.3", "roi_coord1_big_noise = a,b,c,d"),
-         0, "warningROI coord pair 1 's format error\n",
+         "warningROI coord pair 2 's format error\n", [](Params& p) { p.dub_far_params.roi_coords.pop_back(); }},
+        {"a big-noise ROI of words",
+         loaderFileWith("roi_coord1_big_noise = 0.25,0,0.4,0.3", "roi_coord1_big_noise = a,b,c,d"), 0,
+         "warningROI coord pair 1 's format error\n",
          [](Params& p) { p.dub_near_params.roi_coords_big_noise.clear(); }},
-        {"low 16 bits of an interval", loaderFileWith("isolate_diff_interval2 = 150, 370", "isolate_diff_interval2 = 70000,5"),
-         0, "", [](Params& p) { p.iso_far_params.isolate_diff_intervals[1] = {4464, 5}; }},
+        {"low 16 bits of an interval",
+         loaderFileWith("isolate_diff_interval2 = 150, 370", "isolate_diff_interval2 = 70000,5"), 0, "",
+         [](Params& p) {
+             p.iso_far_params.isolate_diff_intervals[1] = {4464, 5};
+         }},
         {"low 16 bits of a long and a negative number",
          loaderFileWith("isolate_diff_interval2 = 150, 370", "isolate_diff_interval2 = 99999999999999999999999,-3"), 0,
-         "", [](Params& p) { p.iso_far_params.isolate_diff_intervals[1] = {65535, 65533}; }},
-        {"a far interval without its second end", loaderFileWith("isolate_diff_interval2 = 150, 370", "isolate_diff_interval2 = 150"),
-         0, "warningdisparity interval 2 's format error\n",
+         "",
+         [](Params& p) {
+             p.iso_far_params.isolate_diff_intervals[1] = {65535, 65533};
+         }},
+        {"a far interval without its second end",
+         loaderFileWith("isolate_diff_interval2 = 150, 370", "isolate_diff_interval2 = 150"), 0,
+         "warningdisparity interval 2 's format error\n",
          [](Params& p) { p.iso_far_params.isolate_diff_intervals.pop_back(); }},
-        {"a near interval of a word", loaderFileWith("isolate_diff_interval1 = 320,720", "isolate_diff_interval1 = x"), 0,
-         "warning\xEF\xBF\xBD\xEF\xBF\xBD" "disparity interval 1 's format error\n",
+        {"a near interval of a word", loaderFileWith("isolate_diff_interval1 = 320,720", "isolate_diff_interval1 = x"),
+         0,
+         "warning\xEF\xBF\xBD\xEF\xBF\xBD"
+         "disparity interval 1 's format error\n",
          [](Params& p) { p.iso_near_params.isolate_diff_intervals.clear(); }},
-        {"a malformed noise interval keeps the record's", loaderFileWith("nearnoise_interval = 1564,1971", "nearnoise_interval = 1564;1971"),
-         0, "warning disparity interval  's format error\n",
-         [](Params& p) { p.dub_near_params.noise_interval = {11, 22}; }},
-        {"no ROIs", loaderFileWith("roi_count = 2", "roi_count = 0"), 0, "", [](Params& p) {
+        {"a malformed noise interval keeps the record's",
+         loaderFileWith("nearnoise_interval = 1564,1971", "nearnoise_interval = 1564;1971"), 0,
+         "warning disparity interval  's format error\n",
+         [](Params& p) {
+             p.dub_near_params.noise_interval = {11, 22};
+         }},
+        {"no ROIs", loaderFileWith("roi_count = 2", "roi_count = 0"), 0, "",
+         [](Params& p) {
              p.dub_far_params.roi_count = 0;
              p.dub_far_params.roi_coords.clear();
          }},
-        {"comments and CR LF line ends", loaderFileWith("max_diff = 0x10", "; comment\r\nmax_diff = 16\r"), 0, "", none},
+        {"comments and CR LF line ends", loaderFileWith("max_diff = 0x10", "; comment\r\nmax_diff = 16\r"), 0, "",
+         none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,8 +18,8 @@ namespace tqtest {
 inline DispOutliersFilterParams outlierDefaults(bool offset80 = false, int width = 320, int height = 200) {
     DispOutliersFilterParams p;
     p.spec_params = {static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0, 50, 8};
-    p.dub_far_params = {3600, offset80 ? 760.0f : 1400.0f, 1.0f, 0.4f, 0.4f, offset80 ? 1.84f : 1.0f, 1,
-                        {{0.5f, 0.5f, 1.0f, 1.0f}}};
+    p.dub_far_params = {3600, offset80 ? 760.0f : 1400.0f, 1.0f, 0.4f,
+                        0.4f, offset80 ? 1.84f : 1.0f,     1,    {{0.5f, 0.5f, 1.0f, 1.0f}}};
     p.iso_far_params = {3, {{440, 1500}, {150, 370}, {390, 400}}, 50, 2, 35, 30};
     p.dub_near_params = {500,
                          offset80 ? 1.84f : 1.0f,
@@ -57,8 +57,7 @@ struct DisparityScene {
 // A sloped background of disparities around `base` with gentle noise, holes of `invalid`, and many small
 // blocks standing above it (far noise) or below it (near noise) by steps inside and outside the default
 // isolating intervals, some touching each other.
-inline DisparityScene randomOutlierScene(int width, int height, uint32_t seed, int base = 1100,
-                                         uint16_t invalid = 0) {
+inline DisparityScene randomOutlierScene(int width, int height, uint32_t seed, int base = 1100, uint16_t invalid = 0) {
     std::mt19937 rng(seed);
     DisparityScene s(width, height, 0);
     for (int y = 0; y < height; ++y) {
@@ -79,8 +78,9 @@ inline DisparityScene randomOutlierScene(int width, int height, uint32_t seed, i
     }
     const int holes = width * height / 500;
     for (int k = 0; k < holes; ++k) {
-        s.fill(static_cast<int>(rng() % static_cast<uint32_t>(width)), static_cast<int>(rng() % static_cast<uint32_t>(height)),
-               1 + static_cast<int>(rng() % 4), 1 + static_cast<int>(rng() % 3), invalid);
+        s.fill(static_cast<int>(rng() % static_cast<uint32_t>(width)),
+               static_cast<int>(rng() % static_cast<uint32_t>(height)), 1 + static_cast<int>(rng() % 4),
+               1 + static_cast<int>(rng() % 3), invalid);
     }
     return s;
 }

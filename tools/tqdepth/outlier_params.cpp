@@ -101,7 +101,8 @@ int runOutliersWithParams(const Options& options, std::ostream& out) {
     refuseOverwritingInputs(plans, options.frames);
     std::unique_ptr<DoFilterHandle, EngineDeleter> engine(x.init(record), EngineDeleter{x.deinit});
     if (!engine) {
-        throw std::runtime_error("no disparity-outlier engine for " + sizeText(width, height) + " (see the message above)");
+        throw std::runtime_error("no disparity-outlier engine for " + sizeText(width, height) +
+                                 " (see the message above)");
     }
     makeOutputDirectories(options.frames);
     announceSyntheticFrames(options.frames, out);
