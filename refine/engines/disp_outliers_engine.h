@@ -43,7 +43,8 @@ struct DoFilterHandle {
     uint16_t img_width;  // the size the buffers were made for
     uint16_t img_height;
     // Domains the last run found; their seed indices lie at the end of the work area's stack, so the next
-    // run clears only the table entries that run wrote.
+    // run clears only the table entries that run wrote. The buffers belong to the engine between runs: a
+    // caller that drives the stages on them itself clears all of them before the next do_filter_impl.
     size_t domain_count;
 };
 

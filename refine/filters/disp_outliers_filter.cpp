@@ -284,6 +284,8 @@ tq_frame_t* DispOutliersFilter::filter_process(const tq_frame_t* frame, tq_error
 }
 
 void DispOutliersFilter::print_key_params() {
+    // Under the lock, so a configuration call on another thread never prints a record half rewritten.
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     std::printf("anchor_params: \n");
     std::printf("search_range_mode: %d\n", static_cast<int>(search_range_mode));
     printRecord(anchor_params);

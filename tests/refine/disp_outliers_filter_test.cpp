@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "reference/disp_outliers_reference.h"
@@ -192,6 +193,34 @@ TEST_F(DispOutliersFilterTest, IgnoresBinaryConfiguration) {
     tq_filter_set_config_data(filter_.get(), nullptr, 0, error.out());
     EXPECT_FALSE(error);
     EXPECT_EQ(runScene(s), s.pixels);
+}
+
+// Mode changes and resets from another thread land between frames: every frame comes out as one mode or
+// the other filters it, never from a record rebuilt halfway.
+TEST_F(DispOutliersFilterTest, ConfigurationFromOtherThreadsLandsBetweenFrames) {
+    const DisparityScene s = modeScene();
+    const std::vector<uint16_t> kept = s.pixels;
+    const std::vector<uint16_t> erased = DisparityScene(s).fill(230, 140, 10, 10, 0).pixels;
+    FramePtr frame = makeDepthFrame(320, 200, s.pixels);
+    ASSERT_TRUE(frame);
+    constexpr int kRounds = 40;
+    int wrong = 0;
+    std::thread configurer([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            const char* mode = i % 2 == 0 ? "1" : "0";
+            ErrorSlot error;
+            tq_filter_update_config(filter_.get(), 1, &mode, error.out());
+            if (i % 5 == 4) tq_filter_reset(filter_.get(), error.out());
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        ErrorSlot error;
+        FramePtr out(tq_filter_process(filter_.get(), frame.get(), error.out()));
+        const std::vector<uint16_t> pixels = out ? pixelsOf(out.get()) : std::vector<uint16_t>{};
+        wrong += pixels != kept && pixels != erased;
+    }
+    configurer.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(DispOutliersFilterTest, TakesFramesetsAndRefusesOtherFrames) {

@@ -30,7 +30,7 @@ struct OutlierExports {
 };
 
 template <class Fn>
-void find(void* library, const char* name, Fn& fn) {
+void findExport(void* library, const char* name, Fn& fn) {
     fn = reinterpret_cast<Fn>(dlsym(library, name));
     if (fn == nullptr) {
         throw std::runtime_error(std::string(kRefinePlugin) + " has no export " + name);
@@ -49,11 +49,11 @@ OutlierExports outlierExports() {
             break;
         }
         OutlierExports x;
-        find(library, "load_do_filter_params", x.load);
-        find(library, "writeConfigAsIni", x.write);
-        find(library, "do_filter_init", x.init);
-        find(library, "do_filter_impl", x.impl);
-        find(library, "do_filter_deinit", x.deinit);
+        findExport(library, "load_do_filter_params", x.load);
+        findExport(library, "writeConfigAsIni", x.write);
+        findExport(library, "do_filter_init", x.init);
+        findExport(library, "do_filter_impl", x.impl);
+        findExport(library, "do_filter_deinit", x.deinit);
         return x;
     }
     throw std::runtime_error(std::string("--params-ini needs ") + kRefinePlugin + ", which the host did not load");
