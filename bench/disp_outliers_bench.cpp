@@ -1,6 +1,6 @@
 // The disparity-outlier engine at 1280x800 (do_filter_impl on a handle made once, so nothing is
 // allocated per frame) on a smooth scene (a sloped floor, a few objects, a few dozen outliers) and a noisy
-// one (thousands of blocks, holes and per-pixel noise), with the filter's defaults scaled to the frame.
+// one (the blocks and holes of a random 320x200 outlier scene blown up to the frame, and per-pixel noise), with the filter's defaults scaled to the frame.
 // Beside it on the same frames: a copy of the frame's bytes, the full-resolution speckle search
 // (Softfilter_new) and OpenCV's filterSpeckles with the engine's speckle limits. Each iteration restores
 // the frame first, untimed, since every one of them works in place. The engine's buffers per handle are
@@ -29,7 +29,13 @@ enum Scene { kSmooth = 0, kNoisy = 1 };
 tqtest::DisparityScene sceneOf(int width, int height, int kind) {
     std::mt19937 rng(17);
     if (kind == kNoisy) {
-        tqtest::DisparityScene s = tqtest::randomOutlierScene(width, height, 5, 1200);
+        // Outliers of every size the filter's scaled limits judge: a scene of the filter's own 320 x 200
+        // blown up to the frame, then noise on a third of the pixels.
+        const tqtest::DisparityScene small = tqtest::randomOutlierScene(320, 200, 5, 1200);
+        tqtest::DisparityScene s(width, height, 0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) s.at(x, y) = small.at(x * 320 / width, y * 200 / height);
+        }
         for (uint16_t& v : s.pixels) {
             if (v != 0 && rng() % 3 == 0) v = static_cast<uint16_t>(v + rng() % 41 - 20);
         }
