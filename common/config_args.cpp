@@ -9,14 +9,10 @@
 
 TQ_PLUGIN_BEGIN(tqplugin)
 
-namespace {
-
 locale_t cLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     return locale;
 }
-
-}  // namespace
 
 double parseDecimal(const char* text) {
     if (text == nullptr) {

@@ -2,11 +2,17 @@
 // host that switches its locale cannot turn "0.5" into 0.
 #pragma once
 
+#include <locale.h>
+
 #include <cstddef>
 
 #include "common/plugin_namespace.h"
 
 TQ_PLUGIN_BEGIN(tqplugin)
+
+// The "C" locale, made once for the process: number texts read with it mean the same under any locale
+// the host switches to.
+locale_t cLocale();
 
 // The leading decimal number of the text, 0 when there is none. A null text reads as NaN, so every range
 // check refuses it.

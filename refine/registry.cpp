@@ -1,6 +1,7 @@
 // librefine's filter table, in the index order the host sees.
 #include "common/filter_factory.h"
 #include "refine/filters/depth_resize.h"
+#include "refine/filters/disp_outliers_filter.h"
 #include "refine/filters/disparity_transform.h"
 #include "refine/filters/hardware_d2d_correction_filter.h"
 #include "refine/filters/hole_filling_filter.h"
@@ -30,7 +31,7 @@ const std::vector<FilterRegistration>& registeredFilters() {
         {"FalsePositiveFilter", nullptr},
         {"LutNoiseRemovalFilter", &makeFilter<refine::LutNoiseRemovalFilter>},
         {"MgcNoiseRemovalFilter", nullptr},
-        {"DispOutliersFilter", nullptr},
+        {"DispOutliersFilter", &makeFilter<refine::DispOutliersFilter>},
     };
     return table;
 }

@@ -7,6 +7,7 @@
 #include "common/config_args.h"
 #include "common/errors.h"
 #include "common/stream_profile_owner.h"
+#include "refine/filters/scaled_limit.h"
 #include "refine/kernels/speckle.h"
 #include "tequra/frame.h"
 #include "tequra/stream_profile.h"
@@ -50,11 +51,7 @@ FrameInfoInner initialStoredFacts(uint64_t width, uint64_t height) {
 }  // namespace
 
 uint16_t SpeckleFilterBase::scaleLimit(float s, uint16_t limit) {
-    const float scaled = s * static_cast<float>(limit);
-    if (!(scaled > 0.0f)) {
-        return 0;  // also NaN
-    }
-    return scaled >= 65535.0f ? 65535 : static_cast<uint16_t>(scaled);
+    return scaleLimit16(s, limit);
 }
 
 SpeckleFilterBase::SpeckleFilterBase(const SpeckleFilterTraits& traits, uint64_t anchorWidth, uint64_t anchorHeight)

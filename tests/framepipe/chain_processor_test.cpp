@@ -237,9 +237,9 @@ TEST(ChainProcessing, AFilterErrorEndsTheWalk) {
 }
 
 TEST(ChainProcessing, NothingFromAFilterDropsEarlierOutputAndReturnsACopy) {
-    // DispOutliersFilter is a row of librefine whose class is not built: it is created, and yields nothing.
+    // MgcNoiseRemovalFilter is a row of librefine whose class is not built: it is created, and yields nothing.
     BasicFrameProcessor processor(nullptr,
-                                  {slot("FrameMirror", kOn), slot("DispOutliersFilter", kOn), slot("FrameFlip", kOn)});
+                                  {slot("FrameMirror", kOn), slot("MgcNoiseRemovalFilter", kOn), slot("FrameFlip", kOn)});
     FramePtr input = makeImage();
     Outcome out = run(processor, input.get());
     ASSERT_TRUE(out.frame) << out.error;

@@ -110,12 +110,7 @@ protected:
         for (const RefusedConfig& c : cases) {
             SCOPED_TRACE(testing::Message() << c.filter << " " << c.args);
             use(c.filter);
-            ErrorSlot error;
-            updateConfig(filter_.get(), c.argv, error);
-            EXPECT_EQ(error.message(), c.message);
-            EXPECT_EQ(error.function(), "update_filter_config");
-            EXPECT_EQ(error.args(), c.args);
-            EXPECT_EQ(error.type(), 4);
+            expectRefusedConfig(c.argv, c.message, c.args);
         }
     }
 

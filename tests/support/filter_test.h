@@ -50,6 +50,16 @@ protected:
         return output ? pixelsOf(output.get()) : std::vector<uint16_t>{};
     }
 
+    // The configuration is refused with its error (type 4, from update_filter_config).
+    void expectRefusedConfig(std::vector<const char*> argv, const std::string& message, const std::string& args) {
+        ErrorSlot error;
+        updateConfig(filter_.get(), std::move(argv), error);
+        EXPECT_EQ(error.message(), message);
+        EXPECT_EQ(error.function(), "update_filter_config");
+        EXPECT_EQ(error.args(), args);
+        EXPECT_EQ(error.type(), 4);
+    }
+
     // Runs a frameset holding the depth frame: a new frameset must come back, the depth frame unchanged.
     // Returns the pixels of the output's depth frame (empty when there is none).
     std::vector<uint16_t> runFrameset(const tq_frame_t* depth) {

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "image_io.h"
+#include "outlier_params.h"
 
 #include <tequra/types.h>
 
@@ -25,6 +26,10 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
             onlyInputs = true;
         } else if (arg == "--set") {
             options.settings.push_back(parseSetting(optionValue(argc, argv, &i), "NAME=VALUE"));
+        } else if (arg == "--params-ini") {
+            options.paramsIni = optionValue(argc, argv, &i);
+        } else if (arg == "--save-params-ini") {
+            options.saveParamsIni = optionValue(argc, argv, &i);
         } else if (!parseFrameOption(argc, argv, &i, options.frames) &&
                    !parseInputOption(argc, argv, &i, options.input)) {
             throw UsageError("unknown option '" + arg + "'");
@@ -35,6 +40,7 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
     }
     checkFrameOptions(options.frames, "run");
     checkInputOptions(options.input, options.frames);
+    checkOutlierParamsOptions(options);
 }
 
 }  // namespace
@@ -90,6 +96,9 @@ const char* usageText() {
            "  --format F         raw frames of host format code F, or y10, y11, y12, y12-packed,\n"
            "                     y12-variant, y14, rle, rle14, y10-16\n"
            "  --width W, --height H  size of the raw frames\n"
+           "  --params-ini FILE  DispOutliersFilter: run its engine with the parameter record of FILE\n"
+           "                     (frames of the record's size) instead of the built-in defaults\n"
+           "  --save-params-ini FILE  with --params-ini: write that record to FILE afterwards\n"
            "  --                 every later argument is an input file\n"
            "  -h, --help         show this text\n";
 }

@@ -19,6 +19,9 @@ struct Options {
     std::vector<Setting> settings;
     FrameOptions frames;
     InputOptions input;
+    // DispOutliersFilter only: the engine's parameter file to run with, and where to save it.
+    std::string paramsIni;
+    std::string saveParamsIni;
 };
 
 // argv[0] is the program name.

@@ -5,6 +5,7 @@
 #include "frame_plan.h"
 #include "host_handles.h"
 #include "input_frames.h"
+#include "outlier_params.h"
 
 #include <algorithm>
 #include <chrono>
@@ -116,6 +117,9 @@ void reportMean(const Options& options, size_t frames, double totalMs, std::ostr
 }  // namespace
 
 int runFilter(const Options& options, std::ostream& out) {
+    if (!options.paramsIni.empty()) {
+        return runOutliersWithParams(options, out);
+    }
     InputFrames inputs(options.frames, options.input);
     FilterPtr filter = createFilter(options.filter);
     applySettings(filter.get(), options.filter, options.settings);

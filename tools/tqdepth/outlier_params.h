@@ -1,0 +1,19 @@
+// `tqdepth run DispOutliersFilter --params-ini FILE`: the disparity-outlier engine with a parameter
+// record read from an INI file instead of the filter's built-in defaults, and --save-params-ini FILE to
+// write the record it ran with.
+#pragma once
+
+#include "options.h"
+
+#include <ostream>
+
+namespace tqdepth {
+
+// Usage errors for the parameter file options: they belong to DispOutliersFilter, over depth images.
+void checkOutlierParamsOptions(const Options& options);
+
+// Runs the engine with the file's record over the inputs, as `run` runs a filter; frames must have the
+// record's size. Returns the exit status.
+int runOutliersWithParams(const Options& options, std::ostream& out);
+
+}  // namespace tqdepth
