@@ -1,6 +1,7 @@
 // librefine's filter table, in the index order the host sees.
 #include "common/filter_factory.h"
 #include "refine/filters/disparity_transform.h"
+#include "refine/filters/false_positive_filter.h"
 #include "refine/filters/hardware_d2d_correction_filter.h"
 #include "refine/filters/lut_noise_removal_filter.h"
 #include "refine/filters/noise_removal_filter.h"
@@ -25,7 +26,7 @@ const std::vector<FilterRegistration>& registeredFilters() {
         {"OpenNIDisparityTransform", &makeFilter<refine::OpenNIDisparityTransform>},
         {"SpatialFastFilter", &makeFilter<refine::SpatialFastFilter>},
         {"SpatialModerateFilter", &makeFilter<refine::SpatialModerateFilter>},
-        {"FalsePositiveFilter", nullptr},
+        {"FalsePositiveFilter", &makeFilter<refine::FalsePositiveFilter>},
         {"LutNoiseRemovalFilter", &makeFilter<refine::LutNoiseRemovalFilter>},
         {"MgcNoiseRemovalFilter", nullptr},
         {"DispOutliersFilter", nullptr},

@@ -98,7 +98,13 @@ const std::vector<PluginCase>& plugins() {
           "Depth_MaxSpeckleSize_1280x960", "Depth_MaxSpeckleSize_640x480", "Depth_MaxSpeckleSize_320x240",
           "Depth_MaxSpeckleSize_160x120", "Depth_MaxDiff",
           // the INI model's presence checks
-          "_Z16check_de_sectionRN3ini7IniFileEPKcPcm", "_Z14check_de_fieldN3ini7IniFileEPKcS2_Pcm"},
+          "_Z16check_de_sectionRN3ini7IniFileEPKcPcm", "_Z14check_de_fieldN3ini7IniFileEPKcS2_Pcm",
+          // the false-positive engine and its stages
+          "fp_filter_init", "fp_filter_deinit", "fp_filter_Impl", "_Z23segmentContinuousPixelsPtPK20EdgeBleedNoiseParamsii",
+          "_Z16rotateDepthImagePtS_iPiS0_",
+          "_Z13SpeckleFilterPtPvPK25FalsePositiveFilterParamsPiS4_S4_RSt6vectorI15DomainCharacterSaIS6_EEiiPKtiSB_i",
+          "_Z19confirmRepeatDomainPKtPKiPiRKSt6vectorI15DomainCharacterSaIS5_EES2_PK27PatternAmbiguityNoiseParamsii",
+          "_Z16genFilteredImagePtPKiS1_ii"},
          // the INI model of the engine parameter files
          {{"ini", "IniFile",
            {"_ZN3ini7IniFileC1Ecc", "_ZN3ini7IniFileC1ERKS0_", "_ZN3ini7IniFileC1ERSicc", "_ZN3ini7IniFileD1Ev",
