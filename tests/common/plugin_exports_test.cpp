@@ -100,7 +100,8 @@ const std::vector<PluginCase>& plugins() {
           // the INI model's presence checks
           "_Z16check_de_sectionRN3ini7IniFileEPKcPcm", "_Z14check_de_fieldN3ini7IniFileEPKcS2_Pcm",
           // the false-positive engine and its stages
-          "fp_filter_init", "fp_filter_deinit", "fp_filter_Impl", "_Z23segmentContinuousPixelsPtPK20EdgeBleedNoiseParamsii",
+          "fp_filter_init", "fp_filter_deinit", "fp_filter_Impl", "load_fp_filter_params", "ParseIntArrayToFixedArray",
+          "_Z23segmentContinuousPixelsPtPK20EdgeBleedNoiseParamsii",
           "_Z16rotateDepthImagePtS_iPiS0_",
           "_Z13SpeckleFilterPtPvPK25FalsePositiveFilterParamsPiS4_S4_RSt6vectorI15DomainCharacterSaIS6_EEiiPKtiSB_i",
           "_Z19confirmRepeatDomainPKtPKiPiRKSt6vectorI15DomainCharacterSaIS5_EES2_PK27PatternAmbiguityNoiseParamsii",
