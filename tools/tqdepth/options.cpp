@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "image_io.h"
+#include "params_ini.h"
 
 #include <tequra/types.h>
 
@@ -93,6 +94,8 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
             onlyInputs = true;
         } else if (arg == "--set") {
             options.settings.push_back(parseSetting(optionValue(argc, argv, &i), "NAME=VALUE"));
+        } else if (arg == "--params-ini") {
+            options.paramsIni = optionValue(argc, argv, &i);
         } else if (arg == "--format") {
             options.raw.format = parseRawFormat(optionValue(argc, argv, &i));
             formatGiven = true;
@@ -109,6 +112,12 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
     }
     if (options.filter.empty()) {
         throw UsageError("run needs a filter name (tqdepth filters lists them)");
+    }
+    if (!options.paramsIni.empty() && options.filter != kParamsIniFilter) {
+        throw UsageError(std::string("--params-ini configures ") + kParamsIniFilter + " only");
+    }
+    if (!options.paramsIni.empty() && !options.settings.empty()) {
+        throw UsageError("--params-ini sets every parameter; put the values of --set into the file instead");
     }
     checkFrameOptions(options.frames, "run");
     checkDisparityStream(options.disparity);
@@ -169,6 +178,7 @@ const char* usageText() {
            "  --format F         raw frames of host format code F, or y10, y11, y12, y12-packed,\n"
            "                     y12-variant, y14, rle, rle14, y10-16\n"
            "  --width W, --height H  size of the raw frames\n"
+           "  --params-ini FILE  FalsePositiveFilter only: load its parameters from an INI file\n"
            "  --                 every later argument is an input file\n"
            "  -h, --help         show this text\n";
 }

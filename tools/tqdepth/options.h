@@ -30,6 +30,8 @@ struct Options {
     // Frames of a disparity-based stream instead of plain depth.
     DisparityStream disparity;
     RawFrameOptions raw;
+    // A false-positive parameter file sent to the filter as its configuration blob.
+    std::string paramsIni;
 };
 
 // argv[0] is the program name.

@@ -4,6 +4,7 @@
 #include "filter_catalog.h"
 #include "frame_plan.h"
 #include "host_handles.h"
+#include "params_ini.h"
 
 #include <algorithm>
 #include <chrono>
@@ -122,6 +123,7 @@ int runRawFrames(const Options& options, std::ostream& out) {
     refuseOverwritingInputs(plans, options.frames);
     FilterPtr filter = createFilter(options.filter);
     applySettings(filter.get(), options.filter, options.settings);
+    if (!options.paramsIni.empty()) applyParamsIni(filter.get(), options.paramsIni);
     makeOutputDirectories(options.frames);
 
     // A raw frame never needs more than four bytes per pixel, whatever its format.
@@ -156,6 +158,7 @@ int runFilter(const Options& options, std::ostream& out) {
     refuseOverwritingInputs(plans, options.frames);
     FilterPtr filter = createFilter(options.filter);
     applySettings(filter.get(), options.filter, options.settings);
+    if (!options.paramsIni.empty()) applyParamsIni(filter.get(), options.paramsIni);
 
     makeOutputDirectories(options.frames);
     announceSyntheticFrames(options.frames, out);
