@@ -20,8 +20,9 @@ void buildThresholdTable(uint16_t* table, const uint16_t* joinTable, int joinLen
 // undefined conversion or an index outside the image.
 int clampToInt(double value, int lo, int hi);
 
-// Segmentation and classification with a prepared threshold table (see SpeckleFilter).
-void segmentAndClassify(uint16_t* image, uint8_t* workArea, const FalsePositiveFilterParams& params,
+// Segmentation and classification with a prepared threshold table (see SpeckleFilter). Returns the
+// number of domains the rules marked as noise.
+int segmentAndClassify(uint16_t* image, uint8_t* workArea, const FalsePositiveFilterParams& params,
                         int32_t* noiseMarks, int32_t* labels, int32_t* domainSizes, DomainCandidates& candidates,
                         int width, int height, const uint16_t* thresholdByDepth, const uint16_t* scoreTable,
                         int scoreLength);

@@ -72,11 +72,10 @@ FpFilterHandle* build(const FalsePositiveFilterParams& params) {
 
 int run(FpFilterHandle* h, uint16_t* depth, int width, int height, const FalsePositiveFilterParams& params) {
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    // Only the labels need clearing: every other buffer is written for a domain before anything reads it
+    // (a domain's speckle flag, noise mark and size when its fill ends), so no state from the previous
+    // frame can be seen.
     std::memset(h->labels, 0, pixels * sizeof(int32_t));
-    std::memset(h->noise_marks, 0, pixels * sizeof(int32_t));
-    // The stack part of the work area is written before it is read; only the speckle flags need zeros.
-    std::memset(h->work_area + pixels * sizeof(int32_t), 0, pixels);
-    std::memset(h->domain_sizes, 0, (pixels + 2) * sizeof(int32_t));
     h->candidates->clear();
 
     // Tables of the packed record are copied into aligned arrays before use.
@@ -100,14 +99,15 @@ int run(FpFilterHandle* h, uint16_t* depth, int width, int height, const FalsePo
     if (rotate) {
         rotateDepthImage(depth, h->rotation_buffer, turns, &w, &h2);
     }
-    refine::fp::segmentAndClassify(depth, h->work_area, params, h->noise_marks, h->labels, h->domain_sizes,
-                                   *h->candidates, w, h2, h->threshold_by_depth, scoreTable,
-                                   refine::kFpTableLength);
+    const int noiseDomains = refine::fp::segmentAndClassify(depth, h->work_area, params, h->noise_marks, h->labels,
+                                                            h->domain_sizes, *h->candidates, w, h2,
+                                                            h->threshold_by_depth, scoreTable, refine::kFpTableLength);
     if (params.patternAmbiguityFilterParams.is_patternAmbiguityFilter_enable == 1) {
         confirmRepeatDomain(depth, h->labels, h->noise_marks, *h->candidates, h->domain_sizes,
                             &params.patternAmbiguityFilterParams, w, h2);
     }
-    genFilteredImage(depth, h->labels, h->noise_marks, w, h2);
+    // Without a domain judged noise, or a candidate that may be, there is nothing to erase.
+    if (noiseDomains > 0 || !h->candidates->empty()) genFilteredImage(depth, h->labels, h->noise_marks, w, h2);
     if (rotate) {
         return rotateDepthImage(depth, h->rotation_buffer, 4 - turns, &w, &h2);
     }

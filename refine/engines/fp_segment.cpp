@@ -32,6 +32,92 @@ struct DomainStats {
 
 enum class Side { Below, Above, Right, Left };
 
+// Grows the domain of the seed at raster index `seed` with a depth-first fill over the preallocated
+// stack, labelling every pixel it joins, and gathers the domain's statistics. The counters live in
+// locals rather than in the result, so stores to the label and stack buffers cannot force them through
+// memory on every neighbour.
+DomainStats fillDomain(const uint16_t* image, int32_t* labels, int32_t* stack, size_t seed, int32_t label, int width,
+                       int height, int invalidValue, const uint16_t* thresholdByDepth) {
+    int64_t depthSum = 0, joinSum = 0;
+    int count = 0, minDepth = 65535, maxDepth = 0;
+    int minX = width - 1, maxX = 0, minY = height - 1, maxY = 0;
+    int boundary = 0, invalid = 0, lower = 0, lowerOpen = 0, upperInvalid = 0, hJoin = 0, hEqual = 0;
+    const int seedY = static_cast<int>(seed / static_cast<size_t>(width));
+    const int seedX = static_cast<int>(seed - static_cast<size_t>(seedY) * width);
+    stack[0] = seedX | (seedY << 16);
+    size_t top = 1;
+    while (top > 0) {
+        const int32_t packed = stack[--top];
+        const int px = packed & 0xffff;
+        const int py = packed >> 16;
+        const size_t pi = static_cast<size_t>(py) * width + px;
+        const int dp = image[pi];
+        const int thr = thresholdByDepth[dp];
+        // Neighbours below, above, right, left: the fill order, which the statistics depend on.
+        auto visit = [&](size_t qi, int qx, int qy, Side side) {
+            const int dq = image[qi];
+            if (dq == invalidValue) {
+                ++boundary;
+                ++invalid;
+                if (side == Side::Below) {
+                    ++lower;
+                    ++lowerOpen;
+                } else if (side == Side::Above) {
+                    ++upperInvalid;
+                }
+                return;
+            }
+            const int diff = std::abs(dp - dq);
+            const int32_t ql = labels[qi];
+            if (ql == 0 && diff <= thr) {
+                labels[qi] = label;
+                stack[top++] = qx | (qy << 16);
+                joinSum += diff;
+                if (side == Side::Right || side == Side::Left) {
+                    ++hJoin;
+                    hEqual += dq == dp;
+                }
+            } else if (diff > thr || ql != label) {
+                ++boundary;
+                if (side == Side::Below) {
+                    ++lower;
+                    lowerOpen += (dq - dp > thr) | (dp - dq > 3 * thr);
+                }
+            }
+        };
+        if (py + 1 < height) visit(pi + width, px, py + 1, Side::Below);
+        if (py > 0) visit(pi - width, px, py - 1, Side::Above);
+        if (px + 1 < width) visit(pi + 1, px + 1, py, Side::Right);
+        if (px > 0) visit(pi - 1, px - 1, py, Side::Left);
+        depthSum += dp;
+        minDepth = std::min(minDepth, dp);
+        maxDepth = std::max(maxDepth, dp);
+        minX = std::min(minX, px);
+        maxX = std::max(maxX, px);
+        minY = std::min(minY, py);
+        maxY = std::max(maxY, py);
+        ++count;
+    }
+    DomainStats s;
+    s.depthSum = depthSum;
+    s.joinSum = joinSum;
+    s.count = count;
+    s.minDepth = minDepth;
+    s.maxDepth = maxDepth;
+    s.minX = minX;
+    s.maxX = maxX;
+    s.minY = minY;
+    s.maxY = maxY;
+    s.boundary = boundary;
+    s.invalid = invalid;
+    s.lower = lower;
+    s.lowerOpen = lowerOpen;
+    s.upperInvalid = upperInvalid;
+    s.hJoin = hJoin;
+    s.hEqual = hEqual;
+    return s;
+}
+
 // The rule inputs derived from the statistics.
 struct DomainShape {
     int mean;
@@ -128,11 +214,12 @@ bool patternCandidate(const DomainStats& s, const DomainShape& shape, float w, f
 
 }  // namespace
 
-void segmentAndClassify(uint16_t* image, uint8_t* workArea, const FalsePositiveFilterParams& params,
+int segmentAndClassify(uint16_t* image, uint8_t* workArea, const FalsePositiveFilterParams& params,
                         int32_t* noiseMarks, int32_t* labels, int32_t* domainSizes, DomainCandidates& candidates,
                         int width, int height, const uint16_t* thresholdByDepth, const uint16_t* scoreTable,
                         int scoreLength) {
-    if (width < 1 || height < 1) return;
+    if (width < 1 || height < 1) return 0;
+    int noiseDomains = 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     int32_t* stack = reinterpret_cast<int32_t*>(workArea);
     uint8_t* speckle = workArea + pixels * sizeof(int32_t);
@@ -164,68 +251,8 @@ void segmentAndClassify(uint16_t* image, uint8_t* workArea, const FalsePositiveF
         }
         const int32_t label = static_cast<int32_t>(idx) + 2;
         labels[idx] = label;
-        DomainStats s;
-        s.minX = width - 1;
-        s.minY = height - 1;
-        s.maxX = 0;
-        s.maxY = 0;
-        const int seedY = static_cast<int>(idx / static_cast<size_t>(width));
-        const int seedX = static_cast<int>(idx - static_cast<size_t>(seedY) * width);
-        stack[0] = seedX | (seedY << 16);
-        size_t top = 1;
-        while (top > 0) {
-            const int32_t packed = stack[--top];
-            const int px = packed & 0xffff;
-            const int py = packed >> 16;
-            const size_t pi = static_cast<size_t>(py) * width + px;
-            const int dp = image[pi];
-            const int thr = thresholdByDepth[dp];
-            // Neighbours below, above, right, left: the fill order, which the statistics depend on.
-            auto visit = [&](size_t qi, int qx, int qy, Side side) {
-                const int dq = image[qi];
-                if (dq == invalidValue) {
-                    ++s.boundary;
-                    ++s.invalid;
-                    if (side == Side::Below) {
-                        ++s.lower;
-                        ++s.lowerOpen;
-                    } else if (side == Side::Above) {
-                        ++s.upperInvalid;
-                    }
-                    return;
-                }
-                const int diff = std::abs(dp - dq);
-                const int32_t ql = labels[qi];
-                if (ql == 0 && diff <= thr) {
-                    labels[qi] = label;
-                    stack[top++] = qx | (qy << 16);
-                    s.joinSum += diff;
-                    if (side == Side::Right || side == Side::Left) {
-                        ++s.hJoin;
-                        s.hEqual += dq == dp;
-                    }
-                } else if (diff > thr || ql != label) {
-                    ++s.boundary;
-                    if (side == Side::Below) {
-                        ++s.lower;
-                        if (dq - dp > thr || dp - dq > 3 * thr) ++s.lowerOpen;
-                    }
-                }
-            };
-            if (py + 1 < height) visit(pi + width, px, py + 1, Side::Below);
-            if (py > 0) visit(pi - width, px, py - 1, Side::Above);
-            if (px + 1 < width) visit(pi + 1, px + 1, py, Side::Right);
-            if (px > 0) visit(pi - 1, px - 1, py, Side::Left);
-            s.depthSum += dp;
-            s.minDepth = std::min(s.minDepth, dp);
-            s.maxDepth = std::max(s.maxDepth, dp);
-            s.minX = std::min(s.minX, px);
-            s.maxX = std::max(s.maxX, px);
-            s.minY = std::min(s.minY, py);
-            s.maxY = std::max(s.maxY, py);
-            ++s.count;
-        }
-
+        const DomainStats s = fillDomain(image, labels, stack, idx, label, width, height, invalidValue,
+                                         thresholdByDepth);
         if (s.count <= maxSpeckle) {
             speckle[idx] = 1;
             image[idx] = static_cast<uint16_t>(invalidValue);
@@ -239,12 +266,13 @@ void segmentAndClassify(uint16_t* image, uint8_t* workArea, const FalsePositiveF
                            (coupling && edgeCoupled(s, edgeRule)) ||
                            (ground && belowGround(s, shape, h, groundRule)) ||
                            (box && boxSelected(s, w, h, boxRule));
-        if (noise) {
-            noiseMarks[idx] = label;
-        } else if (pattern && patternCandidate(s, shape, w, h, height, params, scoreTable, scoreLength)) {
+        noiseMarks[idx] = noise ? label : 0;
+        noiseDomains += noise;
+        if (!noise && pattern && patternCandidate(s, shape, w, h, height, params, scoreTable, scoreLength)) {
             candidates.push_back({label, s.minX, s.maxX, s.minY, s.maxY});
         }
     }
+    return noiseDomains;
 }
 
 }  // namespace fp
