@@ -1,9 +1,10 @@
 // The false-positive engine through librefine's exports on the recorded 640x480 depth frame and that
 // frame at 1280x800, plain and with a repetitive-pattern artefact (a grid of smooth patches at a wrong,
 // nearer depth) pasted into its upper part: each rule alone and all rules on. Beside it, on the same
-// frames: a copy of the frame's bytes, our full-resolution speckle search and OpenCV's filterSpeckles with
-// the engine's speckle size and the join step of its nearest depth band. Every iteration restores the
-// frame first, untimed; the engine is built once per size, as the filter keeps it.
+// frames: our full-resolution speckle search and OpenCV's filterSpeckles with the engine's speckle size
+// and the join step of its nearest depth band (BM_SpeckleFrameCopy is the copy of the same bytes; run
+// with --benchmark_filter='BM_(Fp|SpeckleFrameCopy)'). Every iteration restores the frame first,
+// untimed; the engine is built once per size, as the filter keeps it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -97,17 +98,6 @@ Frame benchFrame(const benchmark::State& state) {
     return sceneOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
 }
 
-void BM_FpFrameCopy(benchmark::State& state) {
-    const Frame frame = benchFrame(state);
-    std::vector<uint16_t> work(frame.pixels.size());
-    for (auto _ : state) {
-        std::memcpy(work.data(), frame.pixels.data(), frame.pixels.size() * sizeof(uint16_t));
-        benchmark::DoNotOptimize(work.data());
-        benchmark::ClobberMemory();
-    }
-    reportFrames(state, frame.width, frame.height);
-}
-
 // Arguments: width, height, scene, rules (a mask of Rule).
 void BM_FpEngine(benchmark::State& state) {
     const auto init = TQ_EXPORTED(fp_filter_init);
@@ -178,7 +168,6 @@ void engineCases(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_FpFrameCopy)->Apply(sizesAndScenes);
 BENCHMARK(BM_FpSpeckleFullSearch)->Apply(sizesAndScenes);
 #ifdef TQ_BENCH_OPENCV_SPECKLES
 BENCHMARK(BM_FpOpenCVFilterSpeckles)->Apply(sizesAndScenes);

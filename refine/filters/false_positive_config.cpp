@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "common/config_args.h"
@@ -64,23 +66,56 @@ struct Row {
     const char* name;
     Kind kind;
     double min, max;  // what update_filter_config accepts
+    size_t offset;    // of the anchor field the row sets
 };
 
+constexpr size_t kEdge = offsetof(FalsePositiveFilterParams, edgeBleedFilterParams);
+constexpr size_t kTexture = offsetof(FalsePositiveFilterParams, textureSparsityFilterParams);
+constexpr size_t kPattern = offsetof(FalsePositiveFilterParams, patternAmbiguityFilterParams);
+#define FP_EB(member) (kEdge + offsetof(EdgeBleedNoiseParams, member))
+#define FP_TS(member) (kTexture + offsetof(TextureSparsityNoiseParams, member))
+#define FP_PA(member) (kPattern + offsetof(PatternAmbiguityNoiseParams, member))
+
 // The bleed length row advertises 256 but accepts any 16-bit length, as stored configurations rely on.
+// The width and height ratio rows set the texture group's fields, which the pattern rule shares; the
+// score row sets every entry of the score table.
 constexpr Row kRows[kFpRowCount] = {
-    {"fpEdgeBleedFilterEnable", Kind::Bool, 0, 1},       {"fpebfROIMinXRatio", Kind::Float, 0, 1},
-    {"fpebfROIMaxXRatio", Kind::Float, 0, 1},            {"fpebfROIMinYRatio", Kind::Float, 0, 1},
-    {"fpebfROIMaxYRatio", Kind::Float, 0, 1},            {"fpebfMinBleedLength", Kind::Integer, 1, 65535},
-    {"fpTextureSparsityFilterEnable", Kind::Bool, 0, 1}, {"fptsfROIMinXRatio", Kind::Float, 0, 1},
-    {"fptsfROIMaxXRatio", Kind::Float, 0, 1},            {"fptsfROIMinYRatio", Kind::Float, 0, 1},
-    {"fptsfROIMaxYRatio", Kind::Float, 0, 1},            {"fptsfMaxNoiseLevel", Kind::Integer, 1, 65535},
-    {"fptsfMaxSpeckleSize", Kind::Integer, 1, 65535},    {"fpPatternAmbiguityFilterEnable", Kind::Bool, 0, 1},
-    {"fppafROIMinXRatio", Kind::Float, 0, 1},            {"fppafROIMaxXRatio", Kind::Float, 0, 1},
-    {"fppafROIMinYRatio", Kind::Float, 0, 1},            {"fppafROIMaxYRatio", Kind::Float, 0, 1},
-    {"fppafMaxNoiseLevel", Kind::Integer, 1, 65535},     {"fppafMaxSpeckleSize", Kind::Integer, 1, 65535},
-    {"fppafMaxWidthRatio", Kind::Float, 0, 1},           {"fppafMaxHeightRatio", Kind::Float, 0, 1},
-    {"fppafTolerance", Kind::Float, 0, 1},               {"fppafScore", Kind::Integer, 1, 65535},
+    {"fpEdgeBleedFilterEnable", Kind::Bool, 0, 1, FP_EB(is_edgeBleedFilter_enable)},
+    {"fpebfROIMinXRatio", Kind::Float, 0, 1, FP_EB(min_x_ratio)},
+    {"fpebfROIMaxXRatio", Kind::Float, 0, 1, FP_EB(max_x_ratio)},
+    {"fpebfROIMinYRatio", Kind::Float, 0, 1, FP_EB(min_y_ratio)},
+    {"fpebfROIMaxYRatio", Kind::Float, 0, 1, FP_EB(max_y_ratio)},
+    {"fpebfMinBleedLength", Kind::Integer, 1, 65535, FP_EB(bleed_num)},
+    {"fpTextureSparsityFilterEnable", Kind::Bool, 0, 1, FP_TS(is_textureSparsityFilter_enable)},
+    {"fptsfROIMinXRatio", Kind::Float, 0, 1, FP_TS(min_x_ratio)},
+    {"fptsfROIMaxXRatio", Kind::Float, 0, 1, FP_TS(max_x_ratio)},
+    {"fptsfROIMinYRatio", Kind::Float, 0, 1, FP_TS(min_y_ratio)},
+    {"fptsfROIMaxYRatio", Kind::Float, 0, 1, FP_TS(max_y_ratio)},
+    {"fptsfMaxNoiseLevel", Kind::Integer, 1, 65535, FP_TS(max_depth)},
+    {"fptsfMaxSpeckleSize", Kind::Integer, 1, 65535, FP_TS(max_size)},
+    {"fpPatternAmbiguityFilterEnable", Kind::Bool, 0, 1, FP_PA(is_patternAmbiguityFilter_enable)},
+    {"fppafROIMinXRatio", Kind::Float, 0, 1, FP_PA(min_x_ratio)},
+    {"fppafROIMaxXRatio", Kind::Float, 0, 1, FP_PA(max_x_ratio)},
+    {"fppafROIMinYRatio", Kind::Float, 0, 1, FP_PA(min_y_ratio)},
+    {"fppafROIMaxYRatio", Kind::Float, 0, 1, FP_PA(max_y_ratio)},
+    {"fppafMaxNoiseLevel", Kind::Integer, 1, 65535, FP_PA(max_depth)},
+    {"fppafMaxSpeckleSize", Kind::Integer, 1, 65535, FP_PA(max_size)},
+    {"fppafMaxWidthRatio", Kind::Float, 0, 1, FP_TS(max_w_ratio)},
+    {"fppafMaxHeightRatio", Kind::Float, 0, 1, FP_TS(max_h_ratio)},
+    {"fppafTolerance", Kind::Float, 0, 1, FP_PA(cont_ratio)},
+    {"fppafScore", Kind::Integer, 1, 65535, FP_PA(score_array)},
 };
+constexpr size_t kScoreRow = kFpRowCount - 1;
+
+#undef FP_EB
+#undef FP_TS
+#undef FP_PA
+
+// Writes the value at the offset through a local: anchor fields may lie at odd addresses.
+template <class T>
+void storeAt(FalsePositiveFilterParams& record, size_t offset, T value) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&record) + offset, &value, sizeof value);
+}
 
 // The leading base-10 integer, as std::stoi reads it but in the "C" locale.
 int readInteger(const char* text) {
@@ -121,69 +156,50 @@ const char* readFpRows(const char** argv, FpRowValues& values) {
 }
 
 void storeFpRows(const FpRowValues& values, FalsePositiveFilterParams& a) {
-    const double* v = values.value;
-    auto flag = [](double x) { return static_cast<uint8_t>(x); };
-    auto u16 = [](double x) { return static_cast<uint16_t>(x); };
-    auto f = [](double x) { return static_cast<float>(x); };
-    EdgeBleedNoiseParams& e = a.edgeBleedFilterParams;
-    e.is_edgeBleedFilter_enable = flag(v[0]);
-    e.min_x_ratio = f(v[1]);
-    e.max_x_ratio = f(v[2]);
-    e.min_y_ratio = f(v[3]);
-    e.max_y_ratio = f(v[4]);
-    e.bleed_num = u16(v[5]);
-    TextureSparsityNoiseParams& t = a.textureSparsityFilterParams;
-    t.is_textureSparsityFilter_enable = flag(v[6]);
-    t.min_x_ratio = f(v[7]);
-    t.max_x_ratio = f(v[8]);
-    t.min_y_ratio = f(v[9]);
-    t.max_y_ratio = f(v[10]);
-    t.max_depth = u16(v[11]);
-    t.max_size = u16(v[12]);
-    PatternAmbiguityNoiseParams& p = a.patternAmbiguityFilterParams;
-    p.is_patternAmbiguityFilter_enable = flag(v[13]);
-    p.min_x_ratio = f(v[14]);
-    p.max_x_ratio = f(v[15]);
-    p.min_y_ratio = f(v[16]);
-    p.max_y_ratio = f(v[17]);
-    p.max_depth = u16(v[18]);
-    p.max_size = u16(v[19]);
-    t.max_w_ratio = f(v[20]);
-    t.max_h_ratio = f(v[21]);
-    p.cont_ratio = f(v[22]);
-    for (int i = 0; i < kFpTableLength; ++i) p.score_array[i] = u16(v[23]);
+    for (size_t i = 0; i < kFpRowCount; ++i) {
+        const double v = values.value[i];
+        switch (kRows[i].kind) {
+            case Kind::Bool:
+                storeAt(a, kRows[i].offset, static_cast<uint8_t>(v));
+                break;
+            case Kind::Integer:
+                for (int k = 0; k < (i == kScoreRow ? kFpTableLength : 1); ++k) {
+                    storeAt(a, kRows[i].offset + k * sizeof(uint16_t), static_cast<uint16_t>(v));
+                }
+                break;
+            case Kind::Float:
+                storeAt(a, kRows[i].offset, static_cast<float>(v));
+                break;
+        }
+    }
 }
 
 void resetFpAnchor(FalsePositiveFilterParams& a) {
-    EdgeBleedNoiseParams& e = a.edgeBleedFilterParams;
-    e.is_edgeBleedFilter_enable = 0;
-    e.min_x_ratio = 0.0f;
-    e.max_x_ratio = 1.0f;
-    e.min_y_ratio = 0.0f;
-    e.max_y_ratio = 0.6f;
-    e.bleed_num = 40;
-    TextureSparsityNoiseParams& t = a.textureSparsityFilterParams;
-    t.is_textureSparsityFilter_enable = 0;
-    t.min_x_ratio = 0.0f;
-    t.max_x_ratio = 1.0f;
-    t.min_y_ratio = 0.0f;
-    t.max_y_ratio = 0.6f;
-    t.max_size = 1000;
-    t.max_depth = 6000;
-    t.max_w_ratio = 0.3f;
-    t.max_h_ratio = 0.3f;
-    PatternAmbiguityNoiseParams& p = a.patternAmbiguityFilterParams;
-    p.is_patternAmbiguityFilter_enable = 0;
-    p.min_x_ratio = 0.0f;
-    p.max_x_ratio = 1.0f;
-    p.min_y_ratio = 0.0f;
-    p.max_y_ratio = 0.6f;
-    p.max_size = 3000;
-    p.max_depth = 4000;
-    p.cont_ratio = 0.15f;
+    // The fields reset restores, as byte spans of the record: each takes its construction value.
+    struct Span {
+        size_t offset, size;
+    };
+    constexpr Span kRestored[] = {
+        // switch and bleed_num; the window
+        {kEdge + offsetof(EdgeBleedNoiseParams, is_edgeBleedFilter_enable), 3},
+        {kEdge + offsetof(EdgeBleedNoiseParams, min_x_ratio), 16},
+        // switch, max_size, max_depth; the window; max_w_ratio and max_h_ratio
+        {kTexture + offsetof(TextureSparsityNoiseParams, is_textureSparsityFilter_enable), 5},
+        {kTexture + offsetof(TextureSparsityNoiseParams, min_x_ratio), 16},
+        {kTexture + offsetof(TextureSparsityNoiseParams, max_w_ratio), 8},
+        // switch, max_size, max_depth; the window; cont_ratio
+        {kPattern + offsetof(PatternAmbiguityNoiseParams, is_patternAmbiguityFilter_enable), 5},
+        {kPattern + offsetof(PatternAmbiguityNoiseParams, min_x_ratio), 16},
+        {kPattern + offsetof(PatternAmbiguityNoiseParams, cont_ratio), 4},
+    };
+    const FalsePositiveFilterParams defaults = defaultFpFilterParams();
+    for (const Span& span : kRestored) {
+        std::memcpy(reinterpret_cast<uint8_t*>(&a) + span.offset,
+                    reinterpret_cast<const uint8_t*>(&defaults) + span.offset, span.size);
+    }
     // Reset clears the scores (construction sets 50): with the rule switched back on, every smooth
     // candidate is then checked against its surroundings.
-    for (int i = 0; i < kFpTableLength; ++i) p.score_array[i] = 0;
+    for (int i = 0; i < kFpTableLength; ++i) a.patternAmbiguityFilterParams.score_array[i] = 0;
 }
 
 void printFpKeyParams(const FalsePositiveFilterParams& r) {

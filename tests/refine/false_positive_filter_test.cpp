@@ -5,13 +5,15 @@
 // standard frame checks.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "refine/depth_samples.h"
+#include "refine/fp_test_support.h"
 #include "refine/engines/fp_filter.h"
 #include "support/filter_test.h"
 #include "support/host_helpers.h"
@@ -74,25 +76,6 @@ std::vector<std::string> defaultRows() {
             "1000", "0", "0.0", "1.0", "0.0", "0.6", "4000", "3000", "0.3", "0.3", "0.15", "50"};
 }
 
-// Patches of a few depths with ripples, flat runs, holes and outliers.
-std::vector<uint16_t> patchyScene(int width, int height, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint16_t> px(static_cast<size_t>(width) * height);
-    const int levels[] = {800, 1000, 1200, 1600, 2500, 4000, 7000, 0};
-    const int cell = 9;
-    std::vector<int> patch((width / cell + 1) * (height / cell + 1));
-    for (int& v : patch) v = levels[rng() % 8];
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t r = rng();
-            int v = patch[(y / cell) * (width / cell + 1) + x / cell];
-            if (v != 0 && (x / cell) % 3 != 0) v += static_cast<int>(r % 5);
-            if (r % 61 == 0) v = 0;
-            px[static_cast<size_t>(y) * width + x] = static_cast<uint16_t>(v);
-        }
-    }
-    return px;
-}
 
 // The engine's exports, looked up as a caller of the plug-in does: linking librefine into this program
 // would let its index-based tq_create_filter shadow the host's by-name one.
@@ -116,14 +99,6 @@ std::vector<uint16_t> engineOutput(std::vector<uint16_t> image, int width, int h
     engine.deinit(h);
     std::free(h);
     return image;
-}
-
-void enableAll(FalsePositiveFilterParams& p) {
-    p.edgeBleedFilterParams.is_edgeBleedFilter_enable = 1;
-    p.textureSparsityFilterParams.is_textureSparsityFilter_enable = 1;
-    p.patternAmbiguityFilterParams.is_patternAmbiguityFilter_enable = 1;
-    p.groundBelowFilterParams.is_groundBelowFilter_enable = 1;
-    p.boxSelectedFilterParams.is_boxSelectedFilter_enable = 1;
 }
 
 class FalsePositiveFilterTest : public HostFilterTest {
@@ -194,7 +169,7 @@ TEST_F(FalsePositiveFilterTest, RecordIsScaledToTheFrameSize) {
         scaled.groundBelowFilterParams.fy = c.fy;
         scaled.groundBelowFilterParams.cx = c.cx;
         scaled.groundBelowFilterParams.cy = c.cy;
-        std::vector<uint16_t> input = patchyScene(c.width, c.height, 5);
+        std::vector<uint16_t> input = patchyScene(c.width, c.height, 5, 9);
         for (const DepthImage& r : recorded) {
             if (r.width == c.width && r.height == c.height) input = r.pixels;
         }
@@ -301,7 +276,7 @@ TEST_F(FalsePositiveFilterTest, BlobsAreCheckedBeforeTheyAreTaken) {
         EXPECT_EQ(error.type(), 4);
     }
     // None of the refused blobs changed the filter.
-    const std::vector<uint16_t> scene = patchyScene(64, 48, 2);
+    const std::vector<uint16_t> scene = patchyScene(64, 48, 2, 9);
     FalsePositiveFilterParams scaled = record;
     scaled.width = 64;
     scaled.height = 48;
@@ -312,7 +287,7 @@ TEST_F(FalsePositiveFilterTest, BlobsAreCheckedBeforeTheyAreTaken) {
 }
 
 TEST_F(FalsePositiveFilterTest, BlobFlagsOtherThanOneLeaveRulesOff) {
-    const std::vector<uint16_t> scene = patchyScene(96, 64, 8);
+    const std::vector<uint16_t> scene = patchyScene(96, 64, 8, 9);
     FalsePositiveFilterParams record = defaultFpFilterParams();
     record.width = 96;
     record.height = 64;
@@ -336,7 +311,7 @@ TEST_F(FalsePositiveFilterTest, BlobFlagsOtherThanOneLeaveRulesOff) {
 }
 
 TEST_F(FalsePositiveFilterTest, ResetTakesEffectAtTheNextRebuild) {
-    const std::vector<uint16_t> scene = patchyScene(96, 64, 4);
+    const std::vector<uint16_t> scene = patchyScene(96, 64, 4, 9);
     FalsePositiveFilterParams record = defaultFpFilterParams();
     record.width = 96;
     record.height = 64;
@@ -353,7 +328,7 @@ TEST_F(FalsePositiveFilterTest, ResetTakesEffectAtTheNextRebuild) {
     tq_filter_reset(filter_.get(), error.out());
     ASSERT_FALSE(error);
     EXPECT_EQ(processed(scene, 96, 64), ruled) << "the current record stays until the next rebuild";
-    std::vector<uint16_t> other = patchyScene(64, 96, 4);
+    std::vector<uint16_t> other = patchyScene(64, 96, 4, 9);
     processed(other, 64, 96);  // a new size rebuilds from the reset anchor
     EXPECT_EQ(processed(scene, 96, 64), plain);
 }
@@ -365,7 +340,7 @@ TEST_F(FalsePositiveFilterTest, EngineFailuresFailTheFrame) {
     record.clock_rot_90_times = 0;
     sendBlob(record, error);
     ASSERT_FALSE(error);
-    const std::vector<uint16_t> scene = patchyScene(40, 30, 1);
+    const std::vector<uint16_t> scene = patchyScene(40, 30, 1, 9);
     FramePtr frame = makeDepthFrame(40, 30, scene);
     FramePtr out = process(frame.get(), error);
     EXPECT_FALSE(out);
@@ -388,13 +363,73 @@ TEST_F(FalsePositiveFilterTest, EngineFailuresFailTheFrame) {
 
 TEST_F(FalsePositiveFilterTest, StandardFrameChecks) {
     expectRefusesFramesWithoutDepth();
-    const std::vector<uint16_t> scene = patchyScene(40, 30, 3);
+    const std::vector<uint16_t> scene = patchyScene(40, 30, 3, 9);
     FramePtr frame = makeDepthFrame(40, 30, scene);
     ASSERT_TRUE(frame);
     const std::vector<uint16_t> plain = run(frame.get());
     EXPECT_EQ(runFrameset(frame.get()), plain);
     ASSERT_TRUE(cutData(frame.get(), 100));
     expectRefusesDataOfAnotherSize(frame.get());
+}
+
+TEST_F(FalsePositiveFilterTest, FramesOfTwoSizesWhileOtherThreadsReconfigure) {
+    // Two records, rules off and rules on, both at the frames' own sizes; frames of two sizes make the
+    // filter rebuild its engine in turn. Every output must be one of the two results for its frame:
+    // a configuration never lands in the middle of a frame.
+    FalsePositiveFilterParams records[2] = {defaultFpFilterParams(), defaultFpFilterParams()};
+    enableAll(records[1]);
+    const int sizes[2][2] = {{96, 64}, {64, 96}};
+    std::vector<uint16_t> inputs[2], results[2][2];
+    FramePtr frames[2];
+    for (int f = 0; f < 2; ++f) {
+        const int w = sizes[f][0], h = sizes[f][1];
+        inputs[f] = patchyScene(w, h, 9 + f, 9);
+        frames[f] = makeDepthFrame(w, h, inputs[f]);
+        ASSERT_TRUE(frames[f]);
+        for (int r = 0; r < 2; ++r) {
+            FalsePositiveFilterParams scaled = records[r];
+            const float sx = static_cast<float>(w) / 848.0f, sy = static_cast<float>(h) / 480.0f;
+            scaled.width = static_cast<uint16_t>(w);
+            scaled.height = static_cast<uint16_t>(h);
+            scaled.max_size = static_cast<uint16_t>(80 * (sx * sy));
+            scaled.edgeBleedFilterParams.bleed_num = static_cast<uint16_t>(40 * sx);
+            scaled.textureSparsityFilterParams.max_size = static_cast<uint16_t>(1000 * (sx * sy));
+            scaled.patternAmbiguityFilterParams.max_size = static_cast<uint16_t>(3000 * (sx * sy));
+            scaled.groundBelowFilterParams.max_size = static_cast<uint16_t>(625 * (sx * sy));
+            scaled.boxSelectedFilterParams.max_size = static_cast<uint16_t>(500 * (sx * sy));
+            scaled.groundBelowFilterParams.fx = 415.0f * sx;
+            scaled.groundBelowFilterParams.cx = 424.0f * sx;
+            scaled.groundBelowFilterParams.fy = 415.0f * sy;
+            scaled.groundBelowFilterParams.cy = 240.0f * sy;
+            results[f][r] = engineOutput(inputs[f], w, h, scaled);
+        }
+        ASSERT_NE(results[f][0], results[f][1]);
+    }
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; !done.load(); ++i) {
+            ErrorSlot error;
+            sendBlob(records[i % 2], error);
+        }
+    });
+    const auto process = [&](int f) {
+        int wrong = 0;
+        for (int i = 0; i < 60; ++i) {
+            ErrorSlot error;
+            FramePtr output(tq_filter_process(filter_.get(), frames[f].get(), error.out()));
+            const std::vector<uint16_t> pixels = output ? pixelsOf(output.get()) : std::vector<uint16_t>{};
+            wrong += pixels != results[f][0] && pixels != results[f][1];
+        }
+        return wrong;
+    };
+    int wrongOther = 0;
+    std::thread other([&] { wrongOther = process(1); });
+    const int wrongHere = process(0);
+    other.join();
+    done = true;
+    writer.join();
+    EXPECT_EQ(wrongHere, 0);
+    EXPECT_EQ(wrongOther, 0);
 }
 
 }  // namespace

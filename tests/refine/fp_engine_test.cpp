@@ -9,30 +9,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "reference/fp_engine_reference.h"
 #include "refine/depth_samples.h"
+#include "refine/fp_test_support.h"
 #include "refine/engines/fp_filter.h"
 
 namespace {
 
 using refine::defaultFpFilterParams;
+using tqtest::enableAll;
+using tqtest::patchyScene;
 
 FalsePositiveFilterParams paramsFor(int width, int height) {
     FalsePositiveFilterParams p = defaultFpFilterParams();
     p.width = static_cast<uint16_t>(width);
     p.height = static_cast<uint16_t>(height);
     return p;
-}
-
-void enableAll(FalsePositiveFilterParams& p) {
-    p.edgeBleedFilterParams.is_edgeBleedFilter_enable = 1;
-    p.textureSparsityFilterParams.is_textureSparsityFilter_enable = 1;
-    p.patternAmbiguityFilterParams.is_patternAmbiguityFilter_enable = 1;
-    p.groundBelowFilterParams.is_groundBelowFilter_enable = 1;
-    p.boxSelectedFilterParams.is_boxSelectedFilter_enable = 1;
 }
 
 // Runs a fresh engine on the image; returns fp_filter_Impl's result.
@@ -140,26 +134,6 @@ TEST(FpEngine, CraftedScenesTriggerEachRuleAsTheReferenceDoes) {
     }
 }
 
-// Patches of a few depths with ripples, flat runs, holes and outliers: every rule finds something.
-std::vector<uint16_t> patchyScene(int width, int height, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint16_t> px(static_cast<size_t>(width) * height);
-    const int levels[] = {800, 1000, 1200, 1600, 2500, 4000, 7000, 0};
-    const int cell = 7;
-    std::vector<int> patch((width / cell + 1) * (height / cell + 1));
-    for (int& v : patch) v = levels[rng() % 8];
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t r = rng();
-            int v = patch[(y / cell) * (width / cell + 1) + x / cell];
-            if (v != 0 && (x / cell) % 3 != 0) v += static_cast<int>(r % 5);
-            if (r % 61 == 0) v = 0;
-            if (r % 89 == 0) v = 300 + static_cast<int>((r >> 8) % 9000);
-            px[static_cast<size_t>(y) * width + x] = static_cast<uint16_t>(v);
-        }
-    }
-    return px;
-}
 
 TEST(FpEngine, RandomScenesMatchTheReferenceUnderEveryVariant) {
     struct Variant {

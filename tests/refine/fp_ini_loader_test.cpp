@@ -217,7 +217,7 @@ TEST_F(FpIniLoader, ValuesThatDoNotReadFailSilently) {
     set(s, "boxSelectedFilterParams", "max_x_ratio", "x");
     FalsePositiveFilterParams r = filled(0);
     EXPECT_EQ(loadText(text(s), r), -1);
-    EXPECT_EQ(r.width, 640);
+    EXPECT_EQ(at<uint16_t>(r, 0), 640);
     EXPECT_EQ(at<uint16_t>(r, 271), 501);
     EXPECT_EQ(at<float>(r, 277), 0.0f);
 }
