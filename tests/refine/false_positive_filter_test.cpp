@@ -286,6 +286,25 @@ TEST_F(FalsePositiveFilterTest, BlobsAreCheckedBeforeTheyAreTaken) {
     EXPECT_EQ(processed(scene, 64, 48), engineOutput(scene, 64, 48, scaled));
 }
 
+TEST_F(FalsePositiveFilterTest, ScaledSizesSaturate) {
+    // A speckle size of 60000 for 100 x 100 becomes 960000 on a 400 x 400 frame: it saturates at 65535
+    // rather than wrapping to 42496, so a 50000-pixel region is a speckle and a 110000-pixel one is not.
+    FalsePositiveFilterParams record = defaultFpFilterParams();
+    record.width = 100;
+    record.height = 100;
+    record.max_size = 60000;
+    ErrorSlot error;
+    sendBlob(record, error);
+    ASSERT_FALSE(error) << error.message();
+    std::vector<uint16_t> scene(400 * 400, 2000);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 250; ++x) scene[y * 400 + x] = 1000;
+    const std::vector<uint16_t> out = processed(scene, 400, 400);
+    ASSERT_EQ(out.size(), scene.size());
+    EXPECT_EQ(out[100 * 400 + 100], 0);
+    EXPECT_EQ(out[300 * 400 + 300], 2000);
+}
+
 TEST_F(FalsePositiveFilterTest, BlobFlagsOtherThanOneLeaveRulesOff) {
     const std::vector<uint16_t> scene = patchyScene(96, 64, 8, 9);
     FalsePositiveFilterParams record = defaultFpFilterParams();

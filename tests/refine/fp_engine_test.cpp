@@ -549,6 +549,26 @@ TEST(FpEngine, UntrustedRecordsNeverDivideByZeroOrLeaveTheImage) {
     EXPECT_EQ(a, b);
 }
 
+TEST(FpEngine, DepthSumsBeyond32Bits) {
+    // A 200 x 200 island at 60000 mm: its depth sum (2.4e9) does not fit 32 signed bits. Its mean is
+    // above the texture rule's 50000 limit, so the rule must keep it; every other test of the rule
+    // passes (an open lower edge, the largest size tier).
+    const int W = 700, H = 700;
+    FalsePositiveFilterParams p = paramsFor(W, H);
+    p.textureSparsityFilterParams.is_textureSparsityFilter_enable = 1;
+    p.textureSparsityFilterParams.max_size = 65535;
+    p.textureSparsityFilterParams.max_depth = 50000;
+    Scene s(W, H, 3000);
+    s.island(100, 100, 200, 200, 60000);
+    std::vector<uint16_t> img = s.px;
+    ASSERT_EQ(runEngine(img, W, H, p), 0);
+    EXPECT_EQ(img[200 * W + 200], 60000);
+    p.textureSparsityFilterParams.max_depth = 65535;  // and with the mean under the limit it goes
+    img = s.px;
+    ASSERT_EQ(runEngine(img, W, H, p), 0);
+    EXPECT_EQ(img[200 * W + 200], 0);
+}
+
 TEST(FpEngine, RecordsAtAnyAddressReadTheSame) {
     // A blob carries the record from its second byte: every multi-byte field sits at an odd address.
     FalsePositiveFilterParams p = paramsFor(97, 61);
