@@ -20,12 +20,27 @@ void buildThresholdTable(uint16_t* table, const uint16_t* joinTable, int joinLen
 // undefined conversion or an index outside the image.
 int clampToInt(double value, int lo, int hi);
 
-// Segmentation and classification with a prepared threshold table (see SpeckleFilter). Returns the
-// number of domains the rules marked as noise.
-int segmentAndClassify(uint16_t* image, uint8_t* workArea, const FalsePositiveFilterParams& params,
+// The rows that hold domains judged noise: erasure need not look at the others.
+struct NoiseRows {
+    int first;
+    int last;  // below first when there are none
+    void add(int top, int bottom) {
+        first = first < top ? first : top;
+        last = last > bottom ? last : bottom;
+    }
+};
+
+// Segmentation and classification with a prepared threshold table (see SpeckleFilter). Returns the rows
+// of the domains the rules marked as noise.
+NoiseRows segmentAndClassify(uint16_t* image, uint8_t* workArea, const FalsePositiveFilterParams& params,
                         int32_t* noiseMarks, int32_t* labels, int32_t* domainSizes, DomainCandidates& candidates,
                         int width, int height, const uint16_t* thresholdByDepth, const uint16_t* scoreTable,
                         int scoreLength);
+
+// Sets every pixel of rows first .. last whose domain is marked as noise to 0; `pixels` is the image's
+// whole size, which bounds the labels.
+void eraseNoise(uint16_t* image, const int32_t* labels, const int32_t* noiseMarks, size_t pixels, int width,
+                int first, int last);
 
 }  // namespace fp
 }  // namespace refine

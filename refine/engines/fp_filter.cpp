@@ -99,15 +99,18 @@ int run(FpFilterHandle* h, uint16_t* depth, int width, int height, const FalsePo
     if (rotate) {
         rotateDepthImage(depth, h->rotation_buffer, turns, &w, &h2);
     }
-    const int noiseDomains = refine::fp::segmentAndClassify(depth, h->work_area, params, h->noise_marks, h->labels,
-                                                            h->domain_sizes, *h->candidates, w, h2,
-                                                            h->threshold_by_depth, scoreTable, refine::kFpTableLength);
+    refine::fp::NoiseRows noise = refine::fp::segmentAndClassify(
+        depth, h->work_area, params, h->noise_marks, h->labels, h->domain_sizes, *h->candidates, w, h2,
+        h->threshold_by_depth, scoreTable, refine::kFpTableLength);
     if (params.patternAmbiguityFilterParams.is_patternAmbiguityFilter_enable == 1) {
         confirmRepeatDomain(depth, h->labels, h->noise_marks, *h->candidates, h->domain_sizes,
                             &params.patternAmbiguityFilterParams, w, h2);
+        for (const DomainCharacter& c : *h->candidates) noise.add(c.min_y, c.max_y);
     }
-    // Without a domain judged noise, or a candidate that may be, there is nothing to erase.
-    if (noiseDomains > 0 || !h->candidates->empty()) genFilteredImage(depth, h->labels, h->noise_marks, w, h2);
+    // Only rows that hold a domain judged noise, or a candidate that may be, have anything to erase.
+    if (noise.first <= noise.last) {
+        refine::fp::eraseNoise(depth, h->labels, h->noise_marks, pixels, w, noise.first, noise.last);
+    }
     if (rotate) {
         return rotateDepthImage(depth, h->rotation_buffer, 4 - turns, &w, &h2);
     }

@@ -104,12 +104,24 @@ void confirmRepeatDomain(const uint16_t* image, const int32_t* labels, int32_t* 
     }
 }
 
-void genFilteredImage(uint16_t* image, const int32_t* labels, const int32_t* noise_marks, int width, int height) {
-    if (image == nullptr || labels == nullptr || noise_marks == nullptr || width < 1 || height < 1) return;
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    for (size_t i = 0; i < pixels; ++i) {
+namespace refine {
+namespace fp {
+
+void eraseNoise(uint16_t* image, const int32_t* labels, const int32_t* noiseMarks, size_t pixels, int width,
+                int first, int last) {
+    const size_t end = static_cast<size_t>(last + 1) * width;
+    for (size_t i = static_cast<size_t>(first) * width; i < end; ++i) {
         const int32_t l = labels[i];
         // Domains judged noise become 0 whatever the invalid value is.
-        if (l >= 2 && static_cast<size_t>(l - 2) < pixels && noise_marks[l - 2] >= 2) image[i] = 0;
+        if (l >= 2 && static_cast<size_t>(l - 2) < pixels && noiseMarks[l - 2] >= 2) image[i] = 0;
     }
+}
+
+}  // namespace fp
+}  // namespace refine
+
+void genFilteredImage(uint16_t* image, const int32_t* labels, const int32_t* noise_marks, int width, int height) {
+    if (image == nullptr || labels == nullptr || noise_marks == nullptr || width < 1 || height < 1) return;
+    refine::fp::eraseNoise(image, labels, noise_marks, static_cast<size_t>(width) * static_cast<size_t>(height), width,
+                           0, height - 1);
 }

@@ -214,12 +214,12 @@ bool patternCandidate(const DomainStats& s, const DomainShape& shape, float w, f
 
 }  // namespace
 
-int segmentAndClassify(uint16_t* image, uint8_t* workArea, const FalsePositiveFilterParams& params,
+NoiseRows segmentAndClassify(uint16_t* image, uint8_t* workArea, const FalsePositiveFilterParams& params,
                         int32_t* noiseMarks, int32_t* labels, int32_t* domainSizes, DomainCandidates& candidates,
                         int width, int height, const uint16_t* thresholdByDepth, const uint16_t* scoreTable,
                         int scoreLength) {
-    if (width < 1 || height < 1) return 0;
-    int noiseDomains = 0;
+    NoiseRows noiseRows{height, -1};
+    if (width < 1 || height < 1) return noiseRows;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     int32_t* stack = reinterpret_cast<int32_t*>(workArea);
     uint8_t* speckle = workArea + pixels * sizeof(int32_t);
@@ -267,12 +267,12 @@ int segmentAndClassify(uint16_t* image, uint8_t* workArea, const FalsePositiveFi
                            (ground && belowGround(s, shape, h, groundRule)) ||
                            (box && boxSelected(s, w, h, boxRule));
         noiseMarks[idx] = noise ? label : 0;
-        noiseDomains += noise;
+        if (noise) noiseRows.add(s.minY, s.maxY);
         if (!noise && pattern && patternCandidate(s, shape, w, h, height, params, scoreTable, scoreLength)) {
             candidates.push_back({label, s.minX, s.maxX, s.minY, s.maxY});
         }
     }
-    return noiseDomains;
+    return noiseRows;
 }
 
 }  // namespace fp

@@ -305,6 +305,26 @@ TEST_F(FalsePositiveFilterTest, ScaledSizesSaturate) {
     EXPECT_EQ(out[300 * 400 + 300], 2000);
 }
 
+TEST(FalsePositiveFilterContext, NullBlobIsRefusedByTheFilter) {
+    // The host refuses null data itself, so the filter's own refusal is reached through its plug-in
+    // context, as a host calls it.
+    PluginLibrary lib("librefine.so");
+    const auto create = lib.symbol<tq_plugin_create_filter_fn>("tq_create_filter");
+    const auto name = lib.symbol<tq_plugin_get_filter_name_fn>("tq_get_filter_name");
+    ASSERT_TRUE(create && name);
+    size_t index = 0;
+    while (std::string(name(index)) != "FalsePositiveFilter" && std::string(name(index)) != "UnknownFilter") ++index;
+    tq_priv_filter_context* ctx = create(index);
+    ASSERT_NE(ctx, nullptr);
+    ErrorSlot error;
+    ctx->set_config_data(ctx->filter, nullptr, 290, error.out());
+    EXPECT_EQ(error.message(), "Filter config data pointer is null");
+    EXPECT_EQ(error.function(), "set_filter_config_data");
+    EXPECT_EQ(error.args(), "data");
+    EXPECT_EQ(error.type(), 4);
+    ctx->destroy(ctx);
+}
+
 TEST_F(FalsePositiveFilterTest, BlobFlagsOtherThanOneLeaveRulesOff) {
     const std::vector<uint16_t> scene = patchyScene(96, 64, 8, 9);
     FalsePositiveFilterParams record = defaultFpFilterParams();
