@@ -1,7 +1,7 @@
 # Speckle removal: the full and anchor searches of librefine on a recorded depth frame (when the shared
 # recordings are in TQ_DATA_DIR; libpng reads them), beside OpenCV's filterSpeckles when OpenCV's
 # calib3d is installed.
-target_sources(tqbench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/speckle_bench.cpp)
+target_sources(tqbench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/speckle_bench.cpp ${CMAKE_CURRENT_SOURCE_DIR}/recorded_frame.cpp)
 
 find_package(PNG QUIET)
 set(TQ_BENCH_DEPTH_FRAME "")

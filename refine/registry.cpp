@@ -3,6 +3,7 @@
 #include "refine/filters/depth_resize.h"
 #include "refine/filters/disp_outliers_filter.h"
 #include "refine/filters/disparity_transform.h"
+#include "refine/filters/false_positive_filter.h"
 #include "refine/filters/hardware_d2d_correction_filter.h"
 #include "refine/filters/hole_filling_filter.h"
 #include "refine/filters/lut_noise_removal_filter.h"
@@ -28,7 +29,7 @@ const std::vector<FilterRegistration>& registeredFilters() {
         {"OpenNIDisparityTransform", &makeFilter<refine::OpenNIDisparityTransform>},
         {"SpatialFastFilter", &makeFilter<refine::SpatialFastFilter>},
         {"SpatialModerateFilter", &makeFilter<refine::SpatialModerateFilter>},
-        {"FalsePositiveFilter", nullptr},
+        {"FalsePositiveFilter", &makeFilter<refine::FalsePositiveFilter>},
         {"LutNoiseRemovalFilter", &makeFilter<refine::LutNoiseRemovalFilter>},
         {"MgcNoiseRemovalFilter", nullptr},
         {"DispOutliersFilter", &makeFilter<refine::DispOutliersFilter>},

@@ -101,7 +101,14 @@ const std::vector<PluginCase>& plugins() {
           "replenishIsolatedDomain", "replenishNearIsolatedDomain", "genFilteredImage_farnoise", "load_do_filter_params",
           "writeConfigAsIni",
           // the INI model's presence checks
-          "_Z16check_de_sectionRN3ini7IniFileEPKcPcm", "_Z14check_de_fieldN3ini7IniFileEPKcS2_Pcm"},
+          "_Z16check_de_sectionRN3ini7IniFileEPKcPcm", "_Z14check_de_fieldN3ini7IniFileEPKcS2_Pcm",
+          // the false-positive engine and its stages
+          "fp_filter_init", "fp_filter_deinit", "fp_filter_Impl", "load_fp_filter_params", "ParseIntArrayToFixedArray",
+          "_Z23segmentContinuousPixelsPtPK20EdgeBleedNoiseParamsii",
+          "_Z16rotateDepthImagePtS_iPiS0_",
+          "_Z13SpeckleFilterPtPvPK25FalsePositiveFilterParamsPiS4_S4_RSt6vectorI15DomainCharacterSaIS6_EEiiPKtiSB_i",
+          "_Z19confirmRepeatDomainPKtPKiPiRKSt6vectorI15DomainCharacterSaIS5_EES2_PK27PatternAmbiguityNoiseParamsii",
+          "_Z16genFilteredImagePtPKiS1_ii"},
          // the INI model of the engine parameter files
          {{"ini", "IniFile",
            {"_ZN3ini7IniFileC1Ecc", "_ZN3ini7IniFileC1ERKS0_", "_ZN3ini7IniFileC1ERSicc", "_ZN3ini7IniFileD1Ev",

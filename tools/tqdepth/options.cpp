@@ -40,7 +40,7 @@ void parseRun(int argc, const char* const* argv, int first, Options& options) {
     }
     checkFrameOptions(options.frames, "run");
     checkInputOptions(options.input, options.frames);
-    checkOutlierParamsOptions(options);
+    checkParamsIniOptions(options);
 }
 
 }  // namespace
@@ -98,7 +98,8 @@ const char* usageText() {
            "  --width W, --height H  size of the raw frames\n"
            "  --params-ini FILE  DispOutliersFilter: run its engine with the parameter record of FILE\n"
            "                     (frames of the record's size) instead of the built-in defaults\n"
-           "  --save-params-ini FILE  with --params-ini: write that record to FILE afterwards\n"
+           "                     FalsePositiveFilter: load its parameters from FILE and send them as its blob\n"
+           "  --save-params-ini FILE  DispOutliersFilter with --params-ini: write that record to FILE afterwards\n"
            "  --                 every later argument is an input file\n"
            "  -h, --help         show this text\n";
 }

@@ -19,7 +19,8 @@ struct Options {
     std::vector<Setting> settings;
     FrameOptions frames;
     InputOptions input;
-    // DispOutliersFilter only: the engine's parameter file to run with, and where to save it.
+    // DispOutliersFilter: the engine's parameter file to run with, and where to save it;
+    // FalsePositiveFilter: a parameter file sent to the filter as its configuration blob.
     std::string paramsIni;
     std::string saveParamsIni;
 };

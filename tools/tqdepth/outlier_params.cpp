@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "filter_catalog.h"
 #include "frame_plan.h"
+#include "params_ini.h"
 #include "refine/engines/disp_outliers_engine.h"
 #include "refine/engines/disp_outliers_ini.h"
 
@@ -70,15 +71,26 @@ struct EngineDeleter {
 
 }  // namespace
 
-void checkOutlierParamsOptions(const Options& options) {
+void checkParamsIniOptions(const Options& options) {
     if (options.paramsIni.empty()) {
         if (!options.saveParamsIni.empty()) {
             throw UsageError("--save-params-ini writes the record read with --params-ini; give both");
         }
         return;
     }
+    if (options.filter == kParamsIniFilter) {
+        if (!options.saveParamsIni.empty()) {
+            throw UsageError(std::string("--save-params-ini is for ") + kOutliersFilter + "; " + kParamsIniFilter +
+                             " takes its parameter file as it is");
+        }
+        if (!options.settings.empty()) {
+            throw UsageError("--params-ini sets every parameter; put the values of --set into the file instead");
+        }
+        return;
+    }
     if (options.filter != kOutliersFilter) {
-        throw UsageError(std::string("--params-ini is for ") + kOutliersFilter + ", not " + options.filter);
+        throw UsageError(std::string("--params-ini is for ") + kOutliersFilter + " and " + kParamsIniFilter +
+                         ", not " + options.filter);
     }
     if (options.input.raw.enabled) {
         throw UsageError("--params-ini runs over depth or disparity images, not raw frames");

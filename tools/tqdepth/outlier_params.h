@@ -9,8 +9,10 @@
 
 namespace tqdepth {
 
-// Usage errors for the parameter file options: they belong to DispOutliersFilter, over depth images.
-void checkOutlierParamsOptions(const Options& options);
+// Usage errors for the parameter file options: --params-ini belongs to DispOutliersFilter (its engine
+// runs with the file's record, which --save-params-ini writes back) and to FalsePositiveFilter (the file
+// becomes the filter's blob).
+void checkParamsIniOptions(const Options& options);
 
 // Runs the engine with the file's record over the inputs, as `run` runs a filter; frames must have the
 // record's size. Returns the exit status.

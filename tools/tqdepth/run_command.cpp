@@ -6,6 +6,7 @@
 #include "host_handles.h"
 #include "input_frames.h"
 #include "outlier_params.h"
+#include "params_ini.h"
 
 #include <algorithm>
 #include <chrono>
@@ -117,12 +118,14 @@ void reportMean(const Options& options, size_t frames, double totalMs, std::ostr
 }  // namespace
 
 int runFilter(const Options& options, std::ostream& out) {
-    if (!options.paramsIni.empty()) {
+    // FalsePositiveFilter takes its parameter file as a blob below; DispOutliersFilter runs its engine.
+    if (!options.paramsIni.empty() && options.filter != kParamsIniFilter) {
         return runOutliersWithParams(options, out);
     }
     InputFrames inputs(options.frames, options.input);
     FilterPtr filter = createFilter(options.filter);
     applySettings(filter.get(), options.filter, options.settings);
+    if (!options.paramsIni.empty()) applyParamsIni(filter.get(), options.paramsIni);
 
     makeOutputDirectories(options.frames);
     announceSyntheticFrames(options.frames, out);
