@@ -1,8 +1,10 @@
 // librefine's filter table, in the index order the host sees.
 #include "common/filter_factory.h"
 #include "refine/filters/disparity_transform.h"
+#include "refine/filters/edge_noise_removal_filter.h"
 #include "refine/filters/hardware_d2d_correction_filter.h"
 #include "refine/filters/lut_noise_removal_filter.h"
+#include "refine/filters/mgc_noise_removal_filter.h"
 #include "refine/filters/noise_removal_filter.h"
 #include "refine/filters/openni_disparity_transform.h"
 #include "refine/filters/spatial_advanced_filter.h"
@@ -20,14 +22,14 @@ const std::vector<FilterRegistration>& registeredFilters() {
         {"SpatialAdvancedFilter", &makeFilter<refine::SpatialAdvancedFilter>},
         {"TemporalFilter", &makeFilter<refine::TemporalFilter>},
         {"DepthResize", nullptr},
-        {"EdgeNoiseRemovalFilter", nullptr},
+        {"EdgeNoiseRemovalFilter", &makeFilter<refine::EdgeNoiseRemovalFilter>},
         {"HardwareD2DCorrectionFilter", &makeFilter<refine::HardwareD2DCorrectionFilter>},
         {"OpenNIDisparityTransform", &makeFilter<refine::OpenNIDisparityTransform>},
         {"SpatialFastFilter", &makeFilter<refine::SpatialFastFilter>},
         {"SpatialModerateFilter", &makeFilter<refine::SpatialModerateFilter>},
         {"FalsePositiveFilter", nullptr},
         {"LutNoiseRemovalFilter", &makeFilter<refine::LutNoiseRemovalFilter>},
-        {"MgcNoiseRemovalFilter", nullptr},
+        {"MgcNoiseRemovalFilter", &makeFilter<refine::MgcNoiseRemovalFilter>},
         {"DispOutliersFilter", nullptr},
     };
     return table;
