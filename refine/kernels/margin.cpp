@@ -18,6 +18,8 @@ namespace {
 constexpr int kBlock = 8;
 constexpr uint32_t kNone = 0;  // no column of a block found yet
 constexpr int32_t kAbsent = -1;
+// How far ahead of the row pass the ends of rows are fetched.
+constexpr size_t kPrefetchRows = 4;
 
 inline int64_t clampTo(int64_t v, int64_t lo, int64_t hi) {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -77,6 +79,32 @@ inline uint32_t validBits(const uint16_t* p, int n) {
     return bits;
 }
 
+// Clears row[begin, end) of a row of `width` pixels. Strips are a few pixels wide, so a call to memset per
+// strip would cost more than the clearing: whole vectors of zeros are stored, and a last part vector is
+// cleared by masking the pixels it holds when a whole vector still fits in the row.
+inline void clearRun(uint16_t* row, int64_t begin, int64_t end, int width) {
+    int64_t x = begin;
+#if TQ_MARGIN_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + kBlock <= end; x += kBlock) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), zero);
+    }
+    if (x < end && x + kBlock <= width) {
+        // Lanes 0 .. end - x - 1 are cleared, the others keep their pixels.
+        const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m128i keep = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<short>(end - x - 1)));
+        __m128i* p = reinterpret_cast<__m128i*>(row + x);
+        _mm_storeu_si128(p, _mm_and_si128(_mm_loadu_si128(p), keep));
+        return;
+    }
+#else
+    (void)width;
+#endif
+    for (; x < end; ++x) {
+        row[x] = 0;
+    }
+}
+
 // How the row strips of one row are cleared: [x_first, min(x_first + left, leftEnd)) when x_first lies
 // before leftScanEnd, and [max(x_last - right + 1, rightBegin), x_last] when x_last lies at or after
 // rightScanBegin. All bounds are within 0..width.
@@ -94,15 +122,11 @@ void clearRowStrips(uint16_t* row, int width, const RowRule& rule, int64_t left,
     const int last = right > 0 ? lastValid(row, rule.rightScanBegin, width) : rule.rightScanBegin - 1;
     if (first < rule.leftScanEnd) {
         const int64_t end = std::min<int64_t>(first + left, rule.leftEnd);
-        if (end > first) {
-            std::memset(row + first, 0, static_cast<size_t>(end - first) * sizeof(uint16_t));
-        }
+        clearRun(row, first, end, width);
     }
     if (last >= rule.rightScanBegin) {
         const int64_t begin = std::max<int64_t>(last - right + 1, rule.rightBegin);
-        if (begin <= last) {
-            std::memset(row + begin, 0, static_cast<size_t>(last - begin + 1) * sizeof(uint16_t));
-        }
+        clearRun(row, begin, static_cast<int64_t>(last) + 1, width);
     }
 }
 
@@ -260,9 +284,16 @@ int marginFilter(uint16_t* data, int width, int height, int marginX, int marginY
     const RowRule rule = rowRule(width, limitX, table != nullptr);
     const size_t stride = static_cast<size_t>(width);
     for (int y = 0; y < height; ++y) {
+        uint16_t* row = data + static_cast<size_t>(y) * stride;
+        if (static_cast<size_t>(y) + kPrefetchRows < static_cast<size_t>(height)) {
+            // Only the two ends of a row are read, too little for the hardware to run ahead of the scan.
+            const uint16_t* ahead = row + kPrefetchRows * stride;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + width - 1);
+        }
         const int64_t left = table != nullptr ? table[2 * static_cast<size_t>(y)] : marginX;
         const int64_t right = table != nullptr ? table[2 * static_cast<size_t>(y) + 1] : marginX;
-        clearRowStrips(data + static_cast<size_t>(y) * stride, width, rule, left, right);
+        clearRowStrips(row, width, rule, left, right);
     }
     if (work != nullptr) {
         clearColumnStrips(data, width, marginY, bands, *work);
