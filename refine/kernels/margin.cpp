@@ -25,12 +25,27 @@ inline int64_t clampTo(int64_t v, int64_t lo, int64_t hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+#if TQ_MARGIN_SSE2
+// Bit j set where p[j] (j < 16) is invalid: the border runs of a row are searched 16 pixels at a time.
+inline unsigned invalidBits16(const uint16_t* p, __m128i zero) {
+    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero);
+    const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kBlock)), zero);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+}
+#endif
+
 // Index of the first non-zero pixel of row[begin, end), or end. Only the invalid run next to the border
 // is read: the scan stops at the first valid pixel.
 int firstValid(const uint16_t* row, int begin, int end) {
     int x = begin;
 #if TQ_MARGIN_SSE2
     const __m128i zero = _mm_setzero_si128();
+    for (; x + 2 * kBlock <= end; x += 2 * kBlock) {
+        const unsigned invalid = invalidBits16(row + x, zero);
+        if (invalid != 0xffffu) {
+            return x + __builtin_ctz(~invalid & 0xffffu);
+        }
+    }
     for (; x + kBlock <= end; x += kBlock) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
         const unsigned invalid = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)));
@@ -50,6 +65,12 @@ int lastValid(const uint16_t* row, int begin, int end) {
     int x = end;  // every pixel from x on is invalid
 #if TQ_MARGIN_SSE2
     const __m128i zero = _mm_setzero_si128();
+    for (; x - 2 * kBlock >= begin; x -= 2 * kBlock) {
+        const unsigned invalid = invalidBits16(row + x - 2 * kBlock, zero);
+        if (invalid != 0xffffu) {
+            return x - 2 * kBlock + (31 - __builtin_clz(~invalid & 0xffffu));
+        }
+    }
     for (; x - kBlock >= begin; x -= kBlock) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - kBlock));
         const unsigned invalid = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)));

@@ -286,8 +286,8 @@ TEST_F(EdgeNoiseFilterTest, FramesetsAndRefusedFrames) {
     }
 }
 
-// One thread processes a frame while another switches the configuration and a third resets: every output
-// is the result of one whole configuration (the defaults or the other one), never of a mix.
+// One thread processes a frame while another switches the configuration and resets: every output is the
+// result of one whole configuration (the defaults or the other one), never of a mix.
 TEST_F(EdgeNoiseFilterTest, ResetAndConfigurationFromSeveralThreads) {
     for (const char* name : {kEdge, kMgc}) {
         SCOPED_TRACE(name);
@@ -305,16 +305,13 @@ TEST_F(EdgeNoiseFilterTest, ResetAndConfigurationFromSeveralThreads) {
         };
         FramePtr input = makeDepthFrame(320, 200, img);
         ASSERT_TRUE(input);
+        // One thread both configures and resets: the host keeps its own record of the values without a
+        // lock, so only the filter's operations meet across threads here.
         std::atomic<bool> done{false};
         std::thread configurer([&] {
             while (!done.load()) {
                 ErrorSlot error;
                 updateConfig(filter_.get(), other, error);
-            }
-        });
-        std::thread resetter([&] {
-            while (!done.load()) {
-                ErrorSlot error;
                 tq_filter_reset(filter_.get(), error.out());
             }
         });
@@ -327,7 +324,6 @@ TEST_F(EdgeNoiseFilterTest, ResetAndConfigurationFromSeveralThreads) {
         }
         done = true;
         configurer.join();
-        resetter.join();
         EXPECT_EQ(wrong, 0);
     }
 }
