@@ -4,9 +4,11 @@
 #include "refine/filters/disp_outliers_filter.h"
 #include "refine/filters/disparity_transform.h"
 #include "refine/filters/false_positive_filter.h"
+#include "refine/filters/edge_noise_removal_filter.h"
 #include "refine/filters/hardware_d2d_correction_filter.h"
 #include "refine/filters/hole_filling_filter.h"
 #include "refine/filters/lut_noise_removal_filter.h"
+#include "refine/filters/mgc_noise_removal_filter.h"
 #include "refine/filters/noise_removal_filter.h"
 #include "refine/filters/openni_disparity_transform.h"
 #include "refine/filters/spatial_advanced_filter.h"
@@ -24,14 +26,14 @@ const std::vector<FilterRegistration>& registeredFilters() {
         {"SpatialAdvancedFilter", &makeFilter<refine::SpatialAdvancedFilter>},
         {"TemporalFilter", &makeFilter<refine::TemporalFilter>},
         {"DepthResize", &makeFilter<refine::DepthResize>},
-        {"EdgeNoiseRemovalFilter", nullptr},
+        {"EdgeNoiseRemovalFilter", &makeFilter<refine::EdgeNoiseRemovalFilter>},
         {"HardwareD2DCorrectionFilter", &makeFilter<refine::HardwareD2DCorrectionFilter>},
         {"OpenNIDisparityTransform", &makeFilter<refine::OpenNIDisparityTransform>},
         {"SpatialFastFilter", &makeFilter<refine::SpatialFastFilter>},
         {"SpatialModerateFilter", &makeFilter<refine::SpatialModerateFilter>},
         {"FalsePositiveFilter", &makeFilter<refine::FalsePositiveFilter>},
         {"LutNoiseRemovalFilter", &makeFilter<refine::LutNoiseRemovalFilter>},
-        {"MgcNoiseRemovalFilter", nullptr},
+        {"MgcNoiseRemovalFilter", &makeFilter<refine::MgcNoiseRemovalFilter>},
         {"DispOutliersFilter", &makeFilter<refine::DispOutliersFilter>},
     };
     return table;

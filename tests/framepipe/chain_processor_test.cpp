@@ -237,9 +237,12 @@ TEST(ChainProcessing, AFilterErrorEndsTheWalk) {
 }
 
 TEST(ChainProcessing, NothingFromAFilterDropsEarlierOutputAndReturnsACopy) {
-    // MgcNoiseRemovalFilter is a row of librefine whose class is not built: it is created, and yields nothing.
+    // UnbuiltProbe is a row of the probe plug-in without a class: it is created, and yields nothing.
+    ErrorSlot loadError;
+    tq_load_plugin(TQ_PROBE_PLUGIN, &loadError);
+    ASSERT_FALSE(loadError) << loadError.message();
     BasicFrameProcessor processor(nullptr,
-                                  {slot("FrameMirror", kOn), slot("MgcNoiseRemovalFilter", kOn), slot("FrameFlip", kOn)});
+                                  {slot("FrameMirror", kOn), slot("UnbuiltProbe", kOn), slot("FrameFlip", kOn)});
     FramePtr input = makeImage();
     Outcome out = run(processor, input.get());
     ASSERT_TRUE(out.frame) << out.error;
