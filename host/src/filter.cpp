@@ -48,7 +48,9 @@ size_t HostFilter::item_index(const char* item_name) const {
 }
 
 double HostFilter::value(const char* item_name) const {
-    return values_[item_index(item_name)];
+    const size_t index = item_index(item_name);
+    std::lock_guard<std::mutex> lock(config_mutex_);
+    return values_[index];
 }
 
 void HostFilter::set_value(const char* item_name, double value) {
@@ -64,7 +66,9 @@ void HostFilter::set_value(const char* item_name, double value) {
         stored = value != 0.0 ? 1.0 : 0.0;
     }
 
-    // Filters take their whole configuration at once, so the new value travels with all the others.
+    // Filters take their whole configuration at once, so the new value travels with all the others; the
+    // lock keeps another thread's change from landing between reading the values and storing them.
+    std::lock_guard<std::mutex> lock(config_mutex_);
     std::vector<double> next = values_;
     next[index] = stored;
     std::vector<std::string> texts;
@@ -84,12 +88,14 @@ void HostFilter::update_config(size_t argc, const char** argv) {
     for (size_t i = 0; i < argc; ++i) {
         if (argv[i] == nullptr) fail_invalid("argv", "argv[" + std::to_string(i) + "] must not be null");
     }
+    std::lock_guard<std::mutex> lock(config_mutex_);
     impl_->update_config(argc, argv);
     const size_t known = std::min(argc, values_.size());
     for (size_t i = 0; i < known; ++i) values_[i] = read_leading_number(argv[i]);
 }
 
 void HostFilter::reset() {
+    std::lock_guard<std::mutex> lock(config_mutex_);
     impl_->reset();
     values_ = defaults_of(items_);
 }

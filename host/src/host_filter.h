@@ -3,8 +3,10 @@
 #ifndef TEQURA_HOST_HOST_FILTER_H
 #define TEQURA_HOST_HOST_FILTER_H
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,8 +54,12 @@ private:
     std::string name_;
     std::unique_ptr<FilterImpl> impl_;
     std::vector<SchemaItem> items_;
+    // Configuration may come from another thread than the frames: the current values change only together
+    // with the filter's own configuration, under this lock. Processing does not take it, so a filter's
+    // own lock is what orders a change against a frame.
+    mutable std::mutex config_mutex_;
     std::vector<double> values_;
-    bool enabled_ = true;
+    std::atomic<bool> enabled_{true};
 };
 
 inline tq_filter_t* to_handle(HostFilter* filter) {

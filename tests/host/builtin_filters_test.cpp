@@ -1,6 +1,7 @@
 // The host's own filters FrameMirror, FrameFlip and FrameRotate, through the filter interface.
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_test_support.h"
@@ -336,3 +337,34 @@ TEST(BuiltinFilters, DisabledFilterHandsBackTheInput) {
 }
 
 }  // namespace
+
+// Configuration may reach one filter from several threads (a tuning thread and a device thread): the
+// host's current values and the filter's own change together, so a reader never sees a torn update and
+// the last value set is the one that stays.
+TEST(BuiltinFiltersConcurrency, ConfigurationFromSeveralThreads) {
+    FilterPtr filter(tq_create_filter("FrameRotate", nullptr));
+    ASSERT_TRUE(filter);
+    constexpr int kRounds = 200;
+    auto configure = [&](int degrees) {
+        for (int i = 0; i < kRounds; ++i) {
+            ErrorSlot error;
+            const std::string text = std::to_string(degrees);
+            const char* argv[] = {text.c_str()};
+            tq_filter_update_config(filter.get(), 1, argv, error.out());
+            tq_filter_set_config_value(filter.get(), "rotate", degrees, error.out());
+            if (i % 10 == 0) tq_filter_reset(filter.get(), error.out());
+            tq_filter_enable(filter.get(), i % 2 == 0, error.out());
+            const double value = tq_filter_get_config_value(filter.get(), "rotate", error.out());
+            EXPECT_TRUE(value == 0 || value == 90 || value == 180 || value == 270) << value;
+            expect_no_error(error);
+        }
+    };
+    std::thread a(configure, 90);
+    std::thread b(configure, 270);
+    a.join();
+    b.join();
+    ErrorSlot error;
+    tq_filter_set_config_value(filter.get(), "rotate", 180, error.out());
+    EXPECT_EQ(tq_filter_get_config_value(filter.get(), "rotate", error.out()), 180);
+    expect_no_error(error);
+}
