@@ -12,11 +12,18 @@ namespace tqdepth {
 
 enum class Command { Usage, Filters, Run };
 
+// One filter of a run with what configures it: the options given after its name, up to the next filter.
+// Per-filter options join this record.
+struct FilterStep {
+    std::string name;
+    std::vector<Setting> settings;
+};
+
 struct Options {
     Command command = Command::Usage;
     bool helpRequested = false;  // --help asked for the usage text; otherwise it stands in for an error
-    std::string filter;
-    std::vector<Setting> settings;
+    // The filters in the order each frame goes through them.
+    std::vector<FilterStep> filters;
     FrameOptions frames;
     InputOptions input;
 };
