@@ -1,10 +1,6 @@
 #include "input_frames.h"
 
-#include "image_file.h"
-
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace tqdepth {
 
@@ -17,25 +13,6 @@ SampleKind sampleKind(const InputOptions& input) {
     return input.disparity.enabled ? SampleKind::DisparityCodes : SampleKind::Depth;
 }
 
-// A file of another size than the format needs is another format or size than the user said; the
-// unpacker would only say "unsupported" or read part of it.
-void checkRawFileSizes(const std::vector<FramePlan>& plans, const RawFrameOptions& raw) {
-    const uint64_t expected = rawFrameBytes(raw.format, raw.width, raw.height);
-    if (expected == 0) {
-        return;  // run-length coded data, or a format code the tool knows no size for
-    }
-    for (const FramePlan& plan : plans) {
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(plan.source, error);
-        if (!error && size != expected) {
-            failImage(plan.source, "holds " + std::to_string(size) + " bytes, but a " +
-                                       std::to_string(raw.width) + "x" + std::to_string(raw.height) + " " +
-                                       rawFormatName(raw.format) + " frame is " + std::to_string(expected) +
-                                       " bytes");
-        }
-    }
-}
-
 }  // namespace
 
 InputFrames::InputFrames(const FrameOptions& frames, const InputOptions& input)
@@ -44,7 +21,9 @@ InputFrames::InputFrames(const FrameOptions& frames, const InputOptions& input)
       plans_(input.raw.enabled ? planRawFrames(frames) : planFrames(frames, sampleKind(input))),
       maker_(input.disparity, static_cast<float>(input.depthUnit)) {
     if (input.raw.enabled) {
-        checkRawFileSizes(plans_, input.raw);
+        for (const FramePlan& plan : plans_) {
+            checkRawFileSize(plan.source, input.raw.format, input.raw.width, input.raw.height);
+        }
     }
     refuseOverwritingInputs(plans_, frames);
 }

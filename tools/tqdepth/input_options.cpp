@@ -1,11 +1,14 @@
 #include "input_options.h"
 
+#include "image_file.h"
 #include "image_io.h"
 #include "input_paths.h"
 
 #include <tequra/types.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace tqdepth {
 
@@ -76,6 +79,19 @@ uint64_t rawFrameBytes(int format, int width, int height) {
     }
     // Packed formats fill their last byte only partly when the bits do not come out even.
     return (uint64_t(width) * uint64_t(height) * uint64_t(f->bits) + 7) / 8;
+}
+
+void checkRawFileSize(const std::string& path, int format, int width, int height) {
+    const uint64_t expected = rawFrameBytes(format, width, height);
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    // A file of another size is another format or size than the user said; the unpacker would only say
+    // "unsupported" or read part of it.
+    if (expected != 0 && !error && size != expected) {
+        failImage(path, "holds " + std::to_string(size) + " bytes, but a " + std::to_string(width) + "x" +
+                            std::to_string(height) + " " + rawFormatName(format) + " frame is " +
+                            std::to_string(expected) + " bytes");
+    }
 }
 
 bool isDepthWordFormat(int format) {

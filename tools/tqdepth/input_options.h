@@ -52,6 +52,10 @@ std::string rawFormatName(int format);
 // format is not one the tool knows.
 uint64_t rawFrameBytes(int format, int width, int height);
 
+// Refuses, with an ImageError naming path, a raw frame file whose size is not what one frame of the
+// format and size holds; formats without a fixed size pass.
+void checkRawFileSize(const std::string& path, int format, int width, int height);
+
 // Formats whose frames are plain 16-bit depth values, so their data is a depth image as it stands.
 bool isDepthWordFormat(int format);
 
