@@ -15,7 +15,7 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-constexpr Rgb kBackground{48, 48, 48};
+constexpr Rgb kBackground{48, 48, 48};  // the gap colour of sideBySide, so panels and sheet are one
 constexpr Rgb kText{235, 235, 235};
 // Difference panel: what stayed, what changed value, what a filter filled and what it removed.
 constexpr Rgb kSame{120, 120, 120};
@@ -106,13 +106,10 @@ RgbImage previewSheet(const PreviewPanels& panels) {
         labels.push_back("difference");
     }
 
-    int panelsWidth = 0;
-    int panelsHeight = 0;
-    for (const RgbImage& part : parts) {
-        panelsWidth += part.width;
-        panelsHeight = std::max(panelsHeight, part.height);
+    RgbImage row = parts.front();
+    for (size_t i = 1; i < parts.size(); ++i) {
+        row = sideBySide(row, parts[i]);
     }
-    panelsWidth += kPreviewGap * static_cast<int>(parts.size() - 1);
     const int scale = output.width >= kLargeTextWidth ? 2 : 1;
     const int line = kGlyphHeight * scale + kMargin;
     const int labelsHeight = line + kMargin;
@@ -120,20 +117,19 @@ RgbImage previewSheet(const PreviewPanels& panels) {
     const int legendHeight = kMargin + kBarHeight + kMargin + legendLines * line;
 
     RgbImage sheet;
-    sheet.width = panelsWidth;
-    sheet.height = labelsHeight + panelsHeight + legendHeight;
+    sheet.width = row.width;
+    sheet.height = labelsHeight + row.height + legendHeight;
     sheet.rgb.resize(static_cast<size_t>(sheet.width) * sheet.height * 3);
     fill(sheet, 0, 0, sheet.width, sheet.height, kBackground);
-
+    paste(sheet, row, 0, labelsHeight);
     int x = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
         text(sheet, x + 1, kMargin, labels[i], scale, kText);
-        paste(sheet, parts[i], x, labelsHeight);
         x += parts[i].width + kPreviewGap;
     }
 
     // The colour bar runs under the panels in the output's map, from the near to the far end of its range.
-    const int barTop = labelsHeight + panelsHeight + kMargin;
+    const int barTop = labelsHeight + row.height + kMargin;
     DepthImage ramp;
     ramp.width = sheet.width;
     ramp.height = 1;
