@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -199,30 +200,58 @@ TEST_F(TqdepthWorkflow, CodecCodesManyFilesWithATotal) {
     EXPECT_TRUE(fs::exists(dir / "single/b.rvl"));
 }
 
-// A threshold that makes invalid pixels valid (or the reverse) is warned about, and the largest error
-// is said, as the threshold does not bound it.
-TEST_F(TqdepthWorkflow, CodecWarnsWhenAThresholdChangesInvalidPixels) {
-    DepthImage image;
-    image.width = 8;
-    image.height = 1;
-    image.pixels = {1000, 1000, 0, 1000, 1000, 1000, 0, 1000};
-    const std::string path = input("holes.png", image, ImageFormat::Png);
-    fs::create_directories(out());
-    const ToolRun r =
-        run({"codec", "encode", "--codec", "tcrvl", "--threshold", "65535", path, "-o", out("holes.tcrvl")});
-    ASSERT_TRUE(r.exited);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(hasLineWith(r.out, {"encoded tcrvl", "largest error"})) << r.out;
-    std::vector<uint16_t> back;
-    const ToolRun d = run({"codec", "decode", "--codec", "tcrvl", "--width", "8", "--height", "1",
-                           out("holes.tcrvl"), "-o", out("back.png")});
-    ASSERT_EQ(d.status, 0) << d.err;
-    const DepthImage decoded = readDepthImage(out("back.png"));
-    size_t changed = 0;
-    for (size_t i = 0; i < image.pixels.size(); ++i) changed += (image.pixels[i] == 0) != (decoded.pixels[i] == 0);
-    EXPECT_EQ(hasLineWith(r.out, {"warning: ", "threshold 65535 changed " + std::to_string(changed) + " pixels"}),
-              changed != 0)
-        << r.out;
+// A threshold that makes invalid pixels valid (or the reverse), or flattens the frame, is warned about,
+// and the largest error is said, as the threshold does not bound it. What is expected is read from
+// the decoded frame.
+TEST_F(TqdepthWorkflow, CodecWarnsWhenAThresholdChangesInvalidPixelsOrFlattens) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> pixels;
+    };
+    std::vector<uint16_t> ramp;
+    for (uint16_t v = 1000; v < 1064; ++v) ramp.push_back(v);
+    const Case cases[] = {
+        {"holes", {1000, 1000, 0, 1000, 1000, 1000, 0, 1000}},
+        {"smooth ramp", ramp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DepthImage image;
+        image.width = static_cast<int>(c.pixels.size());
+        image.height = 1;
+        image.pixels = c.pixels;
+        const std::string path = input("frame.png", image, ImageFormat::Png);
+        fs::create_directories(out());
+        const ToolRun r =
+            run({"codec", "encode", "--codec", "tcrvl", "--threshold", "65535", path, "-o", out("frame.tcrvl")});
+        ASSERT_TRUE(r.exited);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(hasLineWith(r.out, {"encoded tcrvl", "largest error"})) << r.out;
+        const ToolRun d = run({"codec", "decode", "--codec", "tcrvl", "--width", std::to_string(image.width),
+                               "--height", "1", out("frame.tcrvl"), "-o", out("back.png")});
+        ASSERT_EQ(d.status, 0) << d.err;
+        const DepthImage decoded = readDepthImage(out("back.png"));
+        size_t changed = 0;
+        std::vector<uint16_t> validBefore;
+        std::vector<uint16_t> validAfter;
+        for (size_t i = 0; i < image.pixels.size(); ++i) {
+            changed += (image.pixels[i] == 0) != (decoded.pixels[i] == 0);
+            if (image.pixels[i] != 0 && decoded.pixels[i] != 0) {
+                validBefore.push_back(image.pixels[i]);
+                validAfter.push_back(decoded.pixels[i]);
+            }
+        }
+        auto varies = [](const std::vector<uint16_t>& v) {
+            return std::any_of(v.begin(), v.end(), [&](uint16_t x) { return x != v.front(); });
+        };
+        const bool flattened = varies(validBefore) && !varies(validAfter);
+        EXPECT_TRUE(changed != 0 || flattened) << "the case shows no loss to warn about";
+        EXPECT_EQ(hasLineWith(r.out, {"warning: ", "threshold 65535 changed " + std::to_string(changed) + " pixels"}),
+                  changed != 0)
+            << r.out;
+        EXPECT_EQ(hasLineWith(r.out, {"warning: ", "flattened the frame to a single depth"}), flattened) << r.out;
+        fs::remove_all(out());
+    }
 }
 
 TEST_F(TqdepthWorkflow, RefusesWithMessagesThatLeadSomewhere) {
