@@ -163,8 +163,8 @@ TEST_F(TqdepthWorkflow, ChainFailureNamesTheFilterAndFailsTheRun) {
     const std::string junk = inputBytes("junk.raw", std::vector<uint8_t>(100, 0xFF));
     const ToolRun r =
         run({"chain", "--device", "2BC5:0660", "--format", "rle", "--width", "8", "--height", "4", junk, "-o", out()});
-    tqtest::expectRefusal(r, "1 of 1 frame failed; first: NoiseRemovalFilter failed on junk.png: ");
-    EXPECT_TRUE(hasLineWith(r.out, {"junk.png  failed: NoiseRemovalFilter failed"})) << r.out;
+    tqtest::expectRefusal(r, "1 of 1 frame failed; first: NoiseRemovalFilter failed on junk.raw: ");
+    EXPECT_TRUE(hasLineWith(r.out, {"junk.png  failed: NoiseRemovalFilter failed on junk.raw"})) << r.out;
     EXPECT_FALSE(fs::exists(out()));
 }
 

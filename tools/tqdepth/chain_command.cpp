@@ -99,9 +99,9 @@ int runChain(const ChainOptions& options, std::ostream& out) {
         totalMs += ms;
         totals.add(times);
 
-        std::optional<std::string> failure = failureOf(times, plan.name, hostMessage);
+        std::optional<std::string> failure = failureOf(times, inputName(plan), hostMessage);
         if (!failure && !result) {
-            failure = "the chain returned no frame for " + plan.name;
+            failure = "the chain returned no frame for " + inputName(plan);
         }
         if (failure) {
             // The frame is not written: what the chain handed back is not its work. The run goes on, so
@@ -117,7 +117,7 @@ int runChain(const ChainOptions& options, std::ostream& out) {
         try {
             output = depthImageOf(result.get(), &valueScale);
         } catch (const std::exception& e) {
-            throw std::runtime_error("the chain gave no usable depth for " + plan.name + ": " + e.what());
+            throw std::runtime_error("the chain gave no usable depth for " + inputName(plan) + ": " + e.what());
         }
         results.write(plan, input.image, output, valueScale);
 

@@ -127,6 +127,10 @@ DepthImage loadFrame(const FramePlan& plan, const FrameOptions& frames, int inde
                                : readDepthImage(plan.source, nullptr, kind);
 }
 
+std::string inputName(const FramePlan& plan) {
+    return plan.source.empty() ? plan.name : fs::path(plan.source).filename().string();
+}
+
 std::string progressText(size_t index, size_t count) {
     return "[" + std::to_string(index + 1) + "/" + std::to_string(count) + "]";
 }

@@ -40,6 +40,10 @@ void announceSyntheticFrames(const FrameOptions& frames, std::ostream& out);
 // The plan's input image: the file read as kind, or synthetic frame index of the options' size.
 DepthImage loadFrame(const FramePlan& plan, const FrameOptions& frames, int index, SampleKind kind = SampleKind::Depth);
 
+// The frame as failures name it: its input file's name (a raw frame's "frame.raw", not the "frame.png"
+// it would have been written as), or the synthetic frame's name.
+std::string inputName(const FramePlan& plan);
+
 // "[3/30]": where a frame stands in its sequence, for the end of its line.
 std::string progressText(size_t index, size_t count);
 

@@ -139,7 +139,7 @@ int runFilter(const Options& options, std::ostream& out) {
         const FramePlan& plan = plans[i];
         const InputFrames::Frame input = inputs.load(i);
         timings.take();
-        const FramePtr result = processFrame(filters, options, input.frame.get(), plan.name);
+        const FramePtr result = processFrame(filters, options, input.frame.get(), inputName(plan));
         const std::vector<FilterTime> times = timings.take();
         totals.add(times);
         DepthImage output;
@@ -147,7 +147,7 @@ int runFilter(const Options& options, std::ostream& out) {
         try {
             output = depthImageOf(result.get(), &valueScale);
         } catch (const std::exception& e) {
-            throw std::runtime_error(options.filters.back().name + " gave no usable depth for " + plan.name + ": " +
+            throw std::runtime_error(options.filters.back().name + " gave no usable depth for " + inputName(plan) + ": " +
                                      e.what());
         }
         results.write(plan, input.image, output, valueScale);
