@@ -236,6 +236,10 @@ void tq_set_filter_process_observer(tq_filter_process_observer observer, void* u
     guarded(error, "tq_set_filter_process_observer", [&] { set_filter_process_observer(observer, user); });
 }
 
+void tq_set_filter_outcome_observer(tq_filter_outcome_observer observer, void* user, tq_error** error) {
+    guarded(error, "tq_set_filter_outcome_observer", [&] { set_filter_outcome_observer(observer, user); });
+}
+
 void tq_filter_set_config_data(tq_filter_t* filter, const void* data, size_t size, tq_error** error) {
     guarded(error, "tq_filter_set_config_data", [&] {
         HostFilter& target = filter_arg(filter);

@@ -12,6 +12,8 @@ namespace tequra_host {
 
 // Replaces the observer; a null observer removes it.
 void set_filter_process_observer(tq_filter_process_observer observer, void* user) noexcept;
+// The same slot, for an observer that is also told how each run ended.
+void set_filter_outcome_observer(tq_filter_outcome_observer observer, void* user) noexcept;
 
 // filter.process(frame), timed and reported to the observer when the filter actually runs (it is
 // enabled), also when it produces nothing or fails.

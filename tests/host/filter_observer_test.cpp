@@ -31,6 +31,22 @@ void record(const char* name, uint64_t ns, void* user) {
     static_cast<Journal*>(user)->heard.push_back({name, ns, user});
 }
 
+struct Outcomes {
+    std::vector<std::string> names;
+    std::vector<TQFilterRunOutcome> outcomes;
+};
+
+void recordOutcome(const char* name, uint64_t, TQFilterRunOutcome outcome, void* user) {
+    static_cast<Outcomes*>(user)->names.push_back(name);
+    static_cast<Outcomes*>(user)->outcomes.push_back(outcome);
+}
+
+void observeOutcomes(tq_filter_outcome_observer observer, void* user) {
+    ErrorSlot error;
+    tq_set_filter_outcome_observer(observer, user, error.out());
+    expect_no_error(error);
+}
+
 std::vector<std::string> namesOf(const Journal& journal) {
     std::vector<std::string> names;
     for (const Heard& h : journal.heard) names.push_back(h.name);
@@ -108,11 +124,12 @@ TEST_F(FilterObserver, HearsARunWhateverItsOutcome) {
         int32_t mode;
         bool frame;
         bool error;
+        TQFilterRunOutcome outcome;
     };
     const Case cases[] = {
-        {"a frame", kCopy, true, false},
-        {"nothing, no error", kNothing, false, false},
-        {"an error", kErrorOnly, false, true},
+        {"a frame", kCopy, true, false, TQ_FILTER_RUN_FRAME},
+        {"nothing, no error", kNothing, false, false, TQ_FILTER_RUN_NO_FRAME},
+        {"an error", kErrorOnly, false, true, TQ_FILTER_RUN_FAILED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +143,31 @@ TEST_F(FilterObserver, HearsARunWhateverItsOutcome) {
         EXPECT_EQ(static_cast<bool>(output), c.frame);
         EXPECT_EQ(static_cast<bool>(error), c.error) << error.message();
         EXPECT_EQ(namesOf(journal), std::vector<std::string>{"FakeTunable"});
+
+        // The outcome observer hears the same run and how it ended.
+        Outcomes outcomes;
+        observeOutcomes(recordOutcome, &outcomes);
+        ErrorSlot again;
+        FramePtr second(tq_filter_process(filter.get(), input.get(), again.out()));
+        observeOutcomes(nullptr, nullptr);
+        EXPECT_EQ(outcomes.names, std::vector<std::string>{"FakeTunable"});
+        EXPECT_EQ(outcomes.outcomes, std::vector<TQFilterRunOutcome>{c.outcome});
     }
+}
+
+TEST_F(FilterObserver, BothKindsShareOneSlot) {
+    FilterPtr mirror = create("FrameMirror");
+    Journal timed;
+    Outcomes told;
+    observe(record, &timed);
+    observeOutcomes(recordOutcome, &told);  // replaces the process observer
+    step(mirror.get(), depthFrame());
+    observe(record, &timed);  // and is replaced by it
+    step(mirror.get(), depthFrame());
+
+    EXPECT_EQ(told.names, std::vector<std::string>{"FrameMirror"});
+    EXPECT_EQ(told.outcomes, std::vector<TQFilterRunOutcome>{TQ_FILTER_RUN_FRAME});
+    EXPECT_EQ(namesOf(timed), std::vector<std::string>{"FrameMirror"});
 }
 
 TEST_F(FilterObserver, ReplacingMovesTheCallsAndRemovingStopsThem) {

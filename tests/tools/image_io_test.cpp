@@ -202,7 +202,7 @@ TEST(ImageIo, RefusesPathsThatAreNotReadableFiles) {
     };
     const Case kCases[] = {
         {dir / "missing.png", "No such file"},
-        {dir.path().string(), "not a regular file"},
+        {dir.path().string(), "is a directory; a file is needed here"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.path);

@@ -1,6 +1,7 @@
 // Previews of tqdepth: the colour range ignores invalid pixels and outliers, invalid pixels are black,
 // near and far are told apart, and the halves sit side by side with a gap.
 #include "tools/tqdepth/preview.h"
+#include "tools/tqdepth/preview_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,95 @@ TEST(Preview, HalvesSitSideBySideWithAGap) {
         EXPECT_NE(gapRed, 10);
         EXPECT_NE(gapRed, 200);
     }
+}
+
+size_t pixelsOfColour(const RgbImage& image, uint8_t r, uint8_t g, uint8_t b) {
+    size_t count = 0;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+        count += image.rgb[i] == r && image.rgb[i + 1] == g && image.rgb[i + 2] == b;
+    }
+    return count;
+}
+
+// Each kind of change has its colour in the difference panel, one pixel per changed pixel: a sheet
+// with one more change of a kind shows exactly one more pixel of that colour (the legend's words in
+// those colours are there in both).
+TEST(PreviewSheet, DifferencePanelShowsEachChangedPixel) {
+    const std::vector<uint16_t> before = {1000, 1000, 0, 2000, 2000, 0, 1500, 1500};
+    struct Case {
+        const char* name;
+        size_t index;
+        uint16_t value;
+        uint8_t r, g, b;
+    };
+    const Case kCases[] = {
+        {"changed", 0, 1010, 255, 220, 0},
+        {"filled", 2, 1200, 0, 230, 255},
+        {"removed", 3, 0, 255, 0, 200},
+    };
+    const DepthImage input = imageOf(before, 4);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint16_t> after = before;
+        after[c.index] = c.value;
+        const DepthImage same = imageOf(before, 4);
+        const DepthImage changed = imageOf(after, 4);
+        PreviewPanels panels;
+        panels.input = &input;
+        panels.inputRange = panels.outputRange = DepthRange{1000, 2000};
+        panels.difference = true;
+        panels.output = &same;
+        const RgbImage unchangedSheet = previewSheet(panels);
+        panels.output = &changed;
+        const RgbImage changedSheet = previewSheet(panels);
+        EXPECT_EQ(pixelsOfColour(changedSheet, c.r, c.g, c.b), pixelsOfColour(unchangedSheet, c.r, c.g, c.b) + 1);
+    }
+}
+
+TEST(PreviewSheet, PanelsSideBySideWithLabelsAboveAndTheBarBelow) {
+    const DepthImage image = imageOf(ramp(1000, 1239), 24);  // 24 x 10
+    const DepthImage turned = imageOf(ramp(1000, 1239), 10);  // 10 x 24: no difference panel
+    struct Case {
+        const char* name;
+        const DepthImage* input;
+        const DepthImage* output;
+        bool difference;
+        int panels;
+    };
+    const Case kCases[] = {
+        {"input and output", &image, &image, false, 2},
+        {"with a difference panel", &image, &image, true, 3},
+        {"sizes differ: nothing to compare", &image, &turned, true, 2},
+        {"raw input: output alone", nullptr, &image, false, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        PreviewPanels panels;
+        panels.input = c.input;
+        panels.output = c.output;
+        panels.inputRange = panels.outputRange = DepthRange{1000, 1239};
+        panels.difference = c.difference;
+        const RgbImage sheet = previewSheet(panels);
+        int width = (c.panels - 1) * kPreviewGap + c.output->width * (c.panels - (c.input ? 1 : 0));
+        if (c.input != nullptr) width += c.input->width;
+        EXPECT_EQ(sheet.width, width);
+        const int panelHeight = std::max(c.output->height, c.input ? c.input->height : 0);
+        EXPECT_GT(sheet.height, panelHeight);
+        // The label row above the panels carries text.
+        const RgbImage top = [&] {
+            RgbImage rows = sheet;
+            rows.height = 10;
+            rows.rgb.resize(size_t(sheet.width) * 10 * 3);
+            return rows;
+        }();
+        EXPECT_GT(pixelsOfColour(top, 235, 235, 235), 0u);
+    }
+}
+
+TEST(PreviewSheet, MillimetresAreSaidShortly) {
+    EXPECT_EQ(millimetresText(1500), "1500");
+    EXPECT_EQ(millimetresText(1000.0000001), "1000");
+    EXPECT_EQ(millimetresText(0.2 * 7), "1.4");
 }
 
 }  // namespace

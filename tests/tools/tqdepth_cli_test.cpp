@@ -146,8 +146,9 @@ TEST_F(Tqdepth, WritesSideBySidePreviews) {
         SCOPED_TRACE(name);
         tqtest::PngHeaderFacts facts;
         ASSERT_TRUE(tqtest::readPngHeaderFacts(out(name), &facts));
+        // The two panels side by side, with their labels above and the colour bar below.
         EXPECT_EQ(facts.width, uint32_t(2 * w + kPreviewGap));
-        EXPECT_EQ(facts.height, uint32_t(h));
+        EXPECT_GT(facts.height, uint32_t(h));
         EXPECT_EQ(facts.bitDepth, 8);
         EXPECT_EQ(facts.colourType, 2);
     }
@@ -182,6 +183,7 @@ TEST_F(Tqdepth, RefusesBadRequestsWithOneLineAndNoOutput) {
     std::vector<uint8_t> cut = tqtest::readBytes(good);
     cut.resize(cut.size() - 16);
     tqtest::writeBytes(in + "cut.png", cut);
+    fs::create_directories(in + "empty");
 
     const std::string o = out();
     struct Case {
@@ -197,7 +199,12 @@ TEST_F(Tqdepth, RefusesBadRequestsWithOneLineAndNoOutput) {
         {"8-bit PGM", {"run", "FrameMirror", in + "small.pgm", "-o", o}, "maxval 255"},
         {"truncated PNG", {"run", "FrameMirror", in + "cut.png", "-o", o}, "cut.png: damaged PNG: file is truncated"},
         {"bad file after a good one", {"run", "FrameMirror", good, in + "eight.png", "-o", o}, "eight.png"},
-        {"directory as input", {"run", "FrameMirror", in, "-o", o}, "not a regular file"},
+        {"directory without images", {"run", "FrameMirror", in + "empty", "-o", o}, "holds no .png or .pgm"},
+        {"glob matching nothing", {"run", "FrameMirror", in + "*.tiff", "-o", o}, "matches no .png or .pgm"},
+        {"settings after the inputs", {"run", "FrameRotate", good, "--set", "rotate=90", "-o", o}, "--set after"},
+        {"size above the limit", {"run", "FrameMirror", "--size", "32768x32768", "-o", o}, "at most 32768 a side"},
+        {"difference without previews", {"run", "FrameMirror", "--diff", "-o", o}, "--diff adds a panel"},
+        {"depth unit zero", {"run", "FrameMirror", "--depth-unit", "0", "-o", o}, "--depth-unit takes"},
         {"unknown filter", {"run", "NoSuchFilter", good, "-o", o}, "unknown filter 'NoSuchFilter'"},
         {"unknown parameter", {"run", "FrameRotate", "--set", "spin=90", good, "-o", o}, "unknown parameter 'spin'"},
         {"out of range", {"run", "FrameRotate", "--set", "rotate=1000", good, "-o", o}, "rotate=1000 is out of range"},
@@ -219,8 +226,8 @@ TEST_F(Tqdepth, RefusesBadRequestsWithOneLineAndNoOutput) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         tqtest::expectRefusal(run(c.args), c.cause);
-        // Refused before any frame was written.
-        EXPECT_TRUE(!fs::exists(o) || fs::is_empty(o));
+        // Refused before any frame was written, and no empty output directory left behind.
+        EXPECT_FALSE(fs::exists(o));
         fs::remove_all(o);
     }
     EXPECT_TRUE(sameImage(readDepthImage(good), distinctPixels(5, 3, 40)));

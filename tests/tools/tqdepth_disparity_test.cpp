@@ -178,6 +178,15 @@ TEST_F(TqdepthDisparity, RefusesIncompleteOrBadStreamOptions) {
         {"offset after a space", {"--baseline", "50", "--fx", "500", "--metadata-offset", " -3"}, "--metadata-offset"},
         {"baseline not a number", {"--baseline", "fifty", "--fx", "500"}, "--baseline"},
         {"offset without a value", {"--baseline", "50", "--fx", "500", "--metadata-offset"}, "--metadata-offset"},
+        // Options that would turn every code into depth 0 with a run that looks fine.
+        {"baseline zero", {"--baseline", "0", "--fx", "500"}, "--baseline must be above 0 mm to give depth, got 0"},
+        {"baseline negative", {"--baseline", "-50", "--fx", "500"}, "--baseline must be above 0 mm"},
+        {"focal length zero", {"--baseline", "50", "--fx", "0"}, "--fx must be above 0 pixels"},
+        {"unit zero", {"--baseline", "50", "--fx", "500", "--unit", "0"}, "--unit must be above 0"},
+        {"mono without zero plane", {"--baseline", "50", "--fx", "500", "--mono"}, "--mono needs"},
+        {"mono with zero plane 0", {"--baseline", "50", "--fx", "500", "--mono", "--zpd", "0"}, "--zpd above 0"},
+        {"depth unit of a disparity stream", {"--baseline", "50", "--fx", "500", "--depth-unit", "2"}, "--unit"},
+        {"difference of codes and depth", {"--baseline", "50", "--fx", "500", "--preview", "--diff"}, "--diff"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,8 +196,30 @@ TEST_F(TqdepthDisparity, RefusesIncompleteOrBadStreamOptions) {
         ASSERT_TRUE(r.exited);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
-        EXPECT_FALSE(fs::exists(out("disparity.png")));
+        EXPECT_FALSE(fs::exists(out()));
     }
+}
+
+// Codes with more bits than --bit-size declares would be read as other disparities; the run stops at the
+// first such image, says which code and which bits, and leaves no output directory behind.
+TEST_F(TqdepthDisparity, RefusesCodesWiderThanTheBitSize) {
+    const std::string in = input("wide.png", codeRow({160, 1024}));
+    const ToolRun r =
+        run({"run", "DisparityTransform", "--baseline", "50", "--fx", "500", "--bit-size", "10", in, "-o", out()});
+    tqtest::expectRefusal(r, "wide.png: disparity code 1024 does not fit --bit-size 10 (codes up to 1023)");
+    EXPECT_FALSE(fs::exists(out()));
+}
+
+// The preview's colour bar describes the depth the run made, not the codes it read: codes 160 and 320
+// at 12 bits, baseline 50 mm and focal length 500 px are 2500 mm and 1250 mm.
+TEST_F(TqdepthDisparity, PreviewRangeComesFromTheDepthOutput) {
+    const std::string in = input("disparity.png", codeRow({160, 320, 320, 160}));
+    const ToolRun r = run({"run", "DisparityTransform", "--baseline", "50", "--fx", "500", "--bit-size", "12",
+                           "--preview", in, "-o", out()});
+    ASSERT_TRUE(r.exited);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("preview colour range: 1250..2500 mm"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(out("preview/disparity.png")));
 }
 
 }  // namespace

@@ -69,9 +69,10 @@ TEST_F(TqdepthRaw, RefusesIncompleteOrUnusableRawRuns) {
         {"no height", {"--format", "y10", "--width", "4"}, "--format, --width and --height"},
         {"bad format", {"--format", "y9", "--width", "4", "--height", "1"}, "--format takes"},
         {"zero width", {"--format", "y10", "--width", "0", "--height", "1"}, "--width takes"},
-        {"preview", {"--format", "y10", "--width", "4", "--height", "1", "--preview"}, "--preview needs"},
-        {"too little data", {"--format", "y10", "--width", "4", "--height", "1"}, "frame data size is smaller"},
-        {"unsupported format", {"--format", "9", "--width", "3", "--height", "1"}, "unsupported frame data format"},
+        {"too little data", {"--format", "y10", "--width", "4", "--height", "1"}, "holds 3 bytes, but a 4x1 y10 frame is 5"},
+        {"too much data", {"--format", "z16", "--width", "1", "--height", "1"}, "holds 3 bytes, but a 1x1 z16 frame is 2"},
+        {"unsupported format", {"--format", "9", "--width", "3", "--height", "1"},
+         "FrameUnpacker failed on short.raw: unsupported frame data format"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 #include "alignment_file.h"
 
+#include "image_file.h"
+
 #include "command_line.h"
 
 #include <cmath>
@@ -111,6 +113,12 @@ AlignmentSettings parseAlignment(const std::string& text) {
 }
 
 AlignmentSettings readAlignmentFile(const std::string& path) {
+    // A missing file or a directory is named as such, not read as an empty file.
+    try {
+        openForReading(path);
+    } catch (const ImageError& error) {
+        throw std::runtime_error(std::string("cannot read the alignment file ") + error.what());
+    }
     std::ifstream file(path);
     if (!file) throw std::runtime_error("cannot read the alignment file " + path);
     std::ostringstream text;

@@ -6,11 +6,10 @@
 #include "filter_timings.h"
 #include "frame_plan.h"
 #include "input_frames.h"
-#include "preview.h"
+#include "result_writer.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,55 +18,38 @@ namespace tqdepth {
 
 namespace {
 
-std::string milliseconds(double ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f ms", ms);
-    return text;
-}
-
-double toMs(uint64_t ns) {
-    return static_cast<double>(ns) / 1e6;
-}
-
-// The filters of a run in the order they first ran, with their summed times and run counts.
-struct FilterTotal {
-    std::string name;
-    uint64_t ns = 0;
-    size_t runs = 0;
-};
-
-void addTimes(std::vector<FilterTotal>& totals, const std::vector<FilterTime>& times) {
-    for (const FilterTime& time : times) {
-        auto total =
-            std::find_if(totals.begin(), totals.end(), [&](const FilterTotal& t) { return t.name == time.name; });
-        if (total == totals.end()) {
-            totals.push_back({time.name, 0, 0});
-            total = totals.end() - 1;
-        }
-        total->ns += time.ns;
-        ++total->runs;
-    }
-}
-
-std::string timesText(const std::vector<FilterTime>& times) {
-    if (times.empty()) {
-        return "no filter ran";
-    }
-    std::string text;
-    for (const FilterTime& time : times) {
-        text += (text.empty() ? "" : ", ") + time.name + " " + milliseconds(toMs(time.ns));
-    }
-    return text;
-}
-
-std::string counted(size_t count, const char* noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
+using Clock = std::chrono::steady_clock;
 
 std::string chainTitle(const ChainOptions& options) {
     const DeviceClassEntry entry = deviceClassOf(options.device);
     return deviceIdText(options.device) + " (" + entry.name + ") sensor " + std::to_string(options.sensor) + " (" +
            sensorName(options.sensor) + ")";
+}
+
+// The first filter whose run ended as outcome, if any.
+const FilterTime* firstWith(const std::vector<FilterTime>& times, TQFilterRunOutcome outcome) {
+    for (const FilterTime& time : times) {
+        if (time.outcome == outcome) {
+            return &time;
+        }
+    }
+    return nullptr;
+}
+
+// Why the chain gave no result of its own for a frame, naming the filter when the host heard which; none
+// when it did its work. A chain whose filter hands back nothing returns a copy of its input, which must
+// not pass for a result.
+std::optional<std::string> failureOf(const std::vector<FilterTime>& times, const std::string& frameName,
+                                     const std::string& hostMessage) {
+    if (!hostMessage.empty()) {
+        const FilterTime* failed = firstWith(times, TQ_FILTER_RUN_FAILED);
+        return (failed != nullptr ? failed->name : std::string("the chain")) + " failed on " + frameName + ": " +
+               hostMessage;
+    }
+    if (const FilterTime* empty = firstWith(times, TQ_FILTER_RUN_NO_FRAME)) {
+        return empty->name + " returned no frame for " + frameName + " (it is not built, or refused the frame)";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -84,66 +66,87 @@ int runChain(const ChainOptions& options, std::ostream& out) {
         chain.align(readAlignmentFile(options.alignmentFile));
     }
 
-    makeOutputDirectories(options.frames);
+    const bool quiet = options.frames.quiet;
     const std::string title = chainTitle(options);
-    out << "chain of " << title << "\n";
+    if (!quiet) {
+        out << "chain of " << title << "\n";
+    }
     announceSyntheticFrames(options.frames, out);
 
+    ResultWriter results(options.frames, options.input.disparity.enabled, out);
     FilterTimings timings;
     double totalMs = 0;
-    std::vector<FilterTotal> totals;
+    FilterTotals totals;
+    std::vector<std::string> failures;
+    const Clock::time_point runStart = Clock::now();
     const std::vector<FramePlan>& plans = inputs.plans();
     for (size_t i = 0; i < plans.size(); ++i) {
         const FramePlan& plan = plans[i];
-        const InputFrames::Frame input = inputs.load(i, out);
+        const InputFrames::Frame input = inputs.load(i);
 
         timings.take();
-        const auto start = std::chrono::steady_clock::now();
+        const Clock::time_point start = Clock::now();
         FramePtr result;
+        std::string hostMessage;
         try {
             result = chain.process(input.frame.get());
         } catch (const HostError& error) {
-            throw std::runtime_error("the chain failed on " + plan.name + ": " + error.hostMessage());
+            hostMessage = error.hostMessage();
         }
-        const auto stop = std::chrono::steady_clock::now();
+        const Clock::time_point stop = Clock::now();
         const std::vector<FilterTime> times = timings.take();
-        if (!result) {
-            throw std::runtime_error("the chain returned no frame for " + plan.name);
-        }
-        DepthImage output;
-        try {
-            output = depthImageOf(result.get());
-        } catch (const std::exception& e) {
-            throw std::runtime_error("the chain gave no usable depth for " + plan.name + ": " + e.what());
-        }
-
-        writeResult(plan, options.frames, input.image, output, inputs.previewRange());
-
         const double ms = std::chrono::duration<double, std::milli>(stop - start).count();
         totalMs += ms;
-        addTimes(totals, times);
-        out << plan.name << "  " << sizesText(input.image, output) << "  total " << milliseconds(ms) << "  "
-            << timesText(times);
-        // With no filter run the chain hands back a copy of its input; a filter whose work leaves the
-        // pixels as they were has still run, and its time says so.
-        if (times.empty()) {
-            out << "  (output = input)";
-        }
-        out << "\n";
-    }
+        totals.add(times);
 
-    out << title << ": " << counted(plans.size(), "frame") << ", mean "
-        << milliseconds(totalMs / static_cast<double>(plans.size())) << " per frame\n";
-    if (!totals.empty()) {
-        out << "mean per run:";
-        for (size_t i = 0; i < totals.size(); ++i) {
-            out << (i > 0 ? "," : "") << " " << totals[i].name << " "
-                << milliseconds(toMs(totals[i].ns) / static_cast<double>(totals[i].runs)) << " ("
-                << counted(totals[i].runs, "run") << ")";
+        std::optional<std::string> failure = failureOf(times, inputName(plan), hostMessage);
+        if (!failure && !result) {
+            failure = "the chain returned no frame for " + inputName(plan);
         }
-        out << "\n";
+        if (failure) {
+            // The frame is not written: what the chain handed back is not its work. The run goes on, so
+            // one bad frame does not hide how the others fare, and ends in failure.
+            failures.push_back(*failure);
+            if (!quiet) {
+                out << plan.name << "  failed: " << *failure << "  " << progressText(i, plans.size()) << "\n";
+            }
+            continue;
+        }
+        DepthImage output;
+        double valueScale = 1;
+        try {
+            output = depthImageOf(result.get(), &valueScale);
+        } catch (const std::exception& e) {
+            throw std::runtime_error("the chain gave no usable depth for " + inputName(plan) + ": " + e.what());
+        }
+        results.write(plan, input.image, output, valueScale);
+
+        if (!quiet) {
+            out << plan.name << "  " << sizesText(input.image, output) << "  total " << millisecondsText(ms) << "  "
+                << timesText(times);
+            // With no filter run the chain hands back a copy of its input; a filter whose work leaves the
+            // pixels as they were has still run, and its time says so.
+            if (times.empty()) {
+                out << "  (output = input)";
+            }
+            out << "  " << progressText(i, plans.size()) << "\n";
+        }
     }
-    announceOutputs(options.frames, out);
+    const double wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
+
+    if (!quiet) {
+        out << title << ": " << counted(plans.size(), "frame") << ", mean "
+            << millisecondsText(totalMs / static_cast<double>(plans.size())) << " per frame\n";
+        if (!totals.empty()) {
+            out << totals.meanText() << "\n";
+        }
+        out << totals.timeSummary(wallSeconds) << "\n";
+        results.announce();
+    }
+    if (!failures.empty()) {
+        throw std::runtime_error(std::to_string(failures.size()) + " of " + counted(plans.size(), "frame") +
+                                 " failed; first: " + failures.front());
+    }
     return 0;
 }
 

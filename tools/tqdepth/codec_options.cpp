@@ -2,6 +2,8 @@
 
 #include "command_line.h"
 #include "image_io.h"
+#include "input_options.h"
+#include "input_paths.h"
 
 #include <cstring>
 
@@ -92,17 +94,17 @@ CodecOptions parseCodecOptions(int argc, const char* const* argv) {
             options.width = parseSide(arg, optionValue(argc, argv, &i));
         } else if (!filesOnly && arg == "--height") {
             options.height = parseSide(arg, optionValue(argc, argv, &i));
+        } else if (!filesOnly && arg == "--format") {
+            options.rawFormat = parseRawFormat(arg, optionValue(argc, argv, &i));
         } else if (!filesOnly && (arg == "-o" || arg == "--output")) {
             options.output = optionValue(argc, argv, &i);
         } else if (!filesOnly && arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("codec " + action + " does not take '" + arg + "'");
-        } else if (options.input.empty()) {
-            options.input = arg;
+            throw UsageError("unknown option '" + arg + "'");
         } else {
-            throw UsageError("codec " + action + " takes one input, got '" + options.input + "' and '" + arg + "'");
+            options.inputs.push_back(arg);
         }
     }
-    if (options.input.empty()) {
+    if (options.inputs.empty()) {
         throw UsageError("codec " + action + " needs an input file");
     }
     if (options.output.empty()) {
@@ -110,8 +112,20 @@ CodecOptions parseCodecOptions(int argc, const char* const* argv) {
     }
     const bool thresholdCodec = options.codec == CodecKind::TcRvl || options.codec == CodecKind::MtTcRvl;
     if (options.action == CodecAction::Encode) {
-        if (options.width != 0 || options.height != 0) {
-            throw UsageError("--width and --height are for decoding bare streams; an image has its own size");
+        const bool raw = options.rawFormat >= 0;
+        if (!raw && (options.width != 0 || options.height != 0)) {
+            throw UsageError("--width and --height are for raw frames (with --format z16) and for decoding bare "
+                             "streams; an image has its own size");
+        }
+        if (raw && (options.width == 0 || options.height == 0)) {
+            throw UsageError("raw frames need all of --format, --width and --height");
+        }
+        if (raw && !isDepthWordFormat(options.rawFormat)) {
+            throw UsageError("the codecs take 16-bit depth (--format z16 or y16), not " +
+                             rawFormatName(options.rawFormat) + "; unpack such frames with tqdepth run FrameUnpacker");
+        }
+        if (static_cast<int64_t>(options.width) * options.height > kMaxImagePixels) {
+            throw UsageError("--width x --height is larger than the images tqdepth reads");
         }
         if (options.thresholdGiven && !thresholdCodec) {
             throw UsageError(std::string("--threshold is for tcrvl and mttcrvl, not ") + codecName(options.codec));
@@ -119,6 +133,9 @@ CodecOptions parseCodecOptions(int argc, const char* const* argv) {
     } else {
         if (options.thresholdGiven) {
             throw UsageError("--threshold is for encoding; a stream decodes the same whatever it was");
+        }
+        if (options.rawFormat >= 0) {
+            throw UsageError("--format is for encoding raw frames; decode writes depth images");
         }
         if (options.codecGiven && options.codec != CodecKind::Rvl && options.codec != CodecKind::TcRvl) {
             throw UsageError("packets name their codec; --codec on decode is for bare rvl or tcrvl streams");
@@ -133,21 +150,29 @@ CodecOptions parseCodecOptions(int argc, const char* const* argv) {
             throw UsageError("a bare stream needs --width and --height");
         }
     }
+    options.inputs = expandInputPaths(
+        options.inputs, options.action == CodecAction::Encode && options.rawFormat < 0 ? InputKind::Images
+                                                                                       : InputKind::AnyFile);
     return options;
 }
 
 const char* codecUsageText() {
     return "\n"
            "RVL depth codecs:\n"
-           "  tqdepth codec encode --codec rvl|tcrvl|mtrvl|mttcrvl|neon [--threshold N] INPUT -o OUTPUT\n"
-           "      Encodes a 16-bit depth image (PNG or PGM). rvl and tcrvl write bare streams (no header,\n"
-           "      as other RVL implementations read them); mtrvl and mttcrvl write four-band packets, neon\n"
-           "      the device's RVL NEON packets. --threshold (tcrvl, mttcrvl; default 9) bounds how far a\n"
-           "      pixel may stray from the run it joins.\n"
-           "  tqdepth codec decode [--codec rvl|tcrvl --width W --height H] INPUT -o OUTPUT\n"
-           "      Decodes a packet (its header gives codec and size) or, with --width and --height, a bare\n"
-           "      stream (rvl unless --codec tcrvl) into a depth image; .pgm outputs are PGM, others PNG.\n"
-           "  Both print the sizes, the ratio and the time the codec took.\n";
+           "  tqdepth codec encode --codec rvl|tcrvl|mtrvl|mttcrvl|neon [--threshold N]\n"
+           "                       [--format z16 --width W --height H] INPUT... -o OUTPUT\n"
+           "      Encodes 16-bit depth images (PNG or PGM), or raw 16-bit depth frames (--format z16 or y16\n"
+           "      with their size). rvl and tcrvl write bare streams (no header, as other RVL\n"
+           "      implementations read them); mtrvl and mttcrvl write four-band packets, neon the device's\n"
+           "      RVL NEON packets. --threshold (tcrvl, mttcrvl; default 9) lets a pixel join a run of\n"
+           "      values within N of it; it does not bound the error of the decoded frame, which is\n"
+           "      reported, with a warning when invalid pixels changed or the frame came out flat.\n"
+           "  tqdepth codec decode [--codec rvl|tcrvl --width W --height H] INPUT... -o OUTPUT\n"
+           "      Decodes packets (their header gives codec and size) or, with --width and --height, bare\n"
+           "      streams (rvl unless --codec tcrvl) into depth images; .pgm outputs are PGM, others PNG.\n"
+           "  INPUT may be files, directories or quoted globs. With several inputs, or when OUTPUT is a\n"
+           "  directory, each result goes into OUTPUT named after its input (.rvl, .tcrvl, .pkt or .png).\n"
+           "  Each file's line gives the sizes, the ratio and the time the codec took; several end in a total.\n";
 }
 
 }  // namespace tqdepth

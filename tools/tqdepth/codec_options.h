@@ -1,9 +1,10 @@
-// The command line of `tqdepth codec`: encode a depth image with one of the RVL codecs, or decode a
-// stream or packet back into an image. Parsed as strictly as the other commands: anything not
+// The command line of `tqdepth codec`: encode depth images (or raw 16-bit depth frames) with one of the
+// RVL codecs, or decode streams or packets back into images, one file or many in one call. Parsed as strictly as the other commands: anything not
 // understood is a UsageError naming it.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tqdepth {
 
@@ -20,10 +21,13 @@ struct CodecOptions {
     bool codecGiven = false;
     int threshold = 9;
     bool thresholdGiven = false;
-    // A bare stream carries no geometry: decode takes it from here.
+    // A bare stream carries no geometry: decode takes it from here. Encode takes raw frames of this size
+    // when a raw --format is given.
     int width = 0;
     int height = 0;
-    std::string input;
+    int rawFormat = -1;  // encode: the inputs are raw frames of this host format (16-bit depth only)
+    std::vector<std::string> inputs;
+    // A file for one input; a directory (made when missing) for several, or when it names one.
     std::string output;
 };
 

@@ -48,6 +48,10 @@ bool parseFrameOption(int argc, const char* const* argv, int* i, FrameOptions& f
         }
     } else if (arg == "--preview") {
         frames.preview = true;
+    } else if (arg == "--diff") {
+        frames.difference = true;
+    } else if (arg == "--quiet" || arg == "-q") {
+        frames.quiet = true;
     } else if (arg == "--frames") {
         const std::string text = optionValue(argc, argv, i);
         if (!parseCount(text, kMaxFrames, &frames.count)) {
@@ -58,7 +62,9 @@ bool parseFrameOption(int argc, const char* const* argv, int* i, FrameOptions& f
     } else if (arg == "--size") {
         const std::string text = optionValue(argc, argv, i);
         if (!parseFrameSize(text, &frames.width, &frames.height)) {
-            throw UsageError("--size expects WIDTHxHEIGHT (for example 640x480), got '" + text + "'");
+            throw UsageError("--size expects WIDTHxHEIGHT (for example 640x480) of at most " +
+                             std::to_string(kMaxImageSide) + " a side and " + std::to_string(kMaxImagePixels) +
+                             " pixels, got '" + text + "'");
         }
         frames.shapeGiven = true;
     } else {
@@ -73,6 +79,9 @@ void checkFrameOptions(const FrameOptions& frames, const std::string& command) {
     }
     if (!frames.inputs.empty() && frames.shapeGiven) {
         throw UsageError("--frames and --size shape the synthetic sequence and cannot be used with input files");
+    }
+    if (frames.difference && !frames.preview) {
+        throw UsageError("--diff adds a panel to the previews; it needs --preview");
     }
 }
 

@@ -26,6 +26,8 @@ struct FrameOptions {
     std::vector<std::string> inputs;
     std::string outputDir;
     bool preview = false;
+    bool difference = false;  // --diff: previews get a panel of the pixels the filters changed
+    bool quiet = false;       // --quiet: only failures are said
     // The synthetic sequence, used when there are no inputs.
     int count = kSyntheticFrames;
     int width = kSyntheticWidth;
@@ -40,11 +42,12 @@ bool asksForHelp(int argc, const char* const* argv, int first);
 // The value of the option at argv[*i], consuming it; a UsageError when it is missing.
 std::string optionValue(int argc, const char* const* argv, int* i);
 
-// When argv[*i] is -o, --output, --preview, --frames or --size, consumes it and its value into frames and
+// When argv[*i] is -o, --output, --preview, --diff, --quiet, --frames or --size, consumes it and its value into frames and
 // returns true. A bad value is a UsageError naming the option.
 bool parseFrameOption(int argc, const char* const* argv, int* i, FrameOptions& frames);
 
-// Refuses a command without an output directory, and --frames or --size beside input files.
+// Refuses a command without an output directory, --frames or --size beside input files, and --diff
+// without previews.
 void checkFrameOptions(const FrameOptions& frames, const std::string& command);
 
 // NAME=VALUE of --set; expected says what the command takes, for the message when text is not that.

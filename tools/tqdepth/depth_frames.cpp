@@ -1,5 +1,6 @@
 #include "depth_frames.h"
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -50,7 +51,8 @@ FramePtr DepthFrameMaker::make(const DepthImage& image, uint64_t index) {
     FramePtr frame(hostCall("tq_create_frame_from_stream_profile",
                             [&](tq_error** e) { return tq_create_frame_from_stream_profile(profile_.get(), e); }));
     tq_frame_t* f = frame.get();
-    hostCall("tq_depth_frame_set_value_scale", [f](tq_error** e) { tq_depth_frame_set_value_scale(f, 1.0f, e); });
+    const float scale = disparity_.enabled ? 1.0f : valueScale_;
+    hostCall("tq_depth_frame_set_value_scale", [f, scale](tq_error** e) { tq_depth_frame_set_value_scale(f, scale, e); });
     if (disparity_.enabled) {
         // Raw codes of the disparity stream, as many significant bits as the stream declares.
         const auto bits = static_cast<uint8_t>(disparity_.bitSize);
@@ -86,7 +88,8 @@ FramePtr DepthFrameMaker::make(const DepthImage& image, uint64_t index) {
     return frame;
 }
 
-FramePtr makeRawFrame(int format, int width, int height, const std::vector<uint8_t>& data, uint64_t index) {
+FramePtr makeRawFrame(int format, int width, int height, const std::vector<uint8_t>& data, uint64_t index,
+                      float valueScale) {
     const auto tqFormat = static_cast<TQFormat>(format);
     const auto w = static_cast<uint32_t>(width);
     const auto h = static_cast<uint32_t>(height);
@@ -96,7 +99,8 @@ FramePtr makeRawFrame(int format, int width, int height, const std::vector<uint8
     FramePtr frame(hostCall("tq_create_frame_from_stream_profile",
                             [&](tq_error** e) { return tq_create_frame_from_stream_profile(profile.get(), e); }));
     tq_frame_t* f = frame.get();
-    hostCall("tq_depth_frame_set_value_scale", [f](tq_error** e) { tq_depth_frame_set_value_scale(f, 1.0f, e); });
+    hostCall("tq_depth_frame_set_value_scale",
+             [f, valueScale](tq_error** e) { tq_depth_frame_set_value_scale(f, valueScale, e); });
     hostCall("tq_video_frame_set_pixel_type",
              [f](tq_error** e) { tq_video_frame_set_pixel_type(f, TQ_PIXEL_TYPE_TOF_DEPTH, e); });
     hostCall("tq_frame_set_index", [f, index](tq_error** e) { tq_frame_set_index(f, index, e); });
@@ -111,7 +115,7 @@ FramePtr makeRawFrame(int format, int width, int height, const std::vector<uint8
     return frame;
 }
 
-DepthImage depthImageOf(const tq_frame_t* output) {
+DepthImage depthImageOf(const tq_frame_t* output, double* valueScale) {
     FramePtr held;  // the depth frame taken from a frameset is a reference of our own
     const tq_frame_t* frame = output;
     const TQFrameType type = hostCall("tq_frame_get_type", [&](tq_error** e) { return tq_frame_get_type(frame, e); });
@@ -148,6 +152,13 @@ DepthImage depthImageOf(const tq_frame_t* output) {
         throw std::runtime_error("it returned a " + std::to_string(width) + "x" + std::to_string(height) +
                                  " depth frame holding " + std::to_string(size) + " bytes instead of " +
                                  std::to_string(expected));
+    }
+    if (valueScale != nullptr) {
+        // A frame whose scale cannot be read, or says nothing sensible, is taken as millimetres.
+        tq_error* error = nullptr;
+        const float scale = tq_depth_frame_get_value_scale(frame, &error);
+        tq_delete_error(error);
+        *valueScale = error == nullptr && std::isfinite(scale) && scale > 0 ? scale : 1.0;
     }
     DepthImage image;
     image.width = static_cast<int>(width);

@@ -2,9 +2,12 @@
 
 #include "command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
+#include <stdexcept>
 
 namespace tqdepth {
 
@@ -32,6 +35,13 @@ int64_t wholeValue(const std::string& option, const std::string& text, int64_t l
                          std::to_string(high) + ", got '" + text + "'");
     }
     return value;
+}
+
+// A number as the user would have typed it.
+std::string numberText(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }
 
 }  // namespace
@@ -73,8 +83,34 @@ bool parseDisparityOption(int argc, const char* const* argv, int* i, DisparitySt
 }
 
 void checkDisparityStream(const DisparityStream& stream) {
-    if (stream.enabled && (!stream.baselineGiven || !stream.fxGiven)) {
+    if (!stream.enabled) {
+        return;
+    }
+    if (!stream.baselineGiven || !stream.fxGiven) {
         throw UsageError("disparity frames need the stream's --baseline and --fx");
+    }
+    // Each of these would turn every code into depth 0: a run that looks fine and says nothing.
+    if (stream.baseline <= 0) {
+        throw UsageError("--baseline must be above 0 mm to give depth, got " + numberText(stream.baseline));
+    }
+    if (stream.fx <= 0) {
+        throw UsageError("--fx must be above 0 pixels to give depth, got " + numberText(stream.fx));
+    }
+    if (stream.unit <= 0) {
+        throw UsageError("--unit must be above 0 to give depth, got " + numberText(stream.unit));
+    }
+    if (!stream.dualCamera && stream.zpd <= 0) {
+        throw UsageError("--mono needs the camera's zero-plane distance, --zpd above 0, to give depth");
+    }
+}
+
+void checkDisparityCodes(const DisparityStream& stream, const DepthImage& codes, const std::string& name) {
+    const uint32_t largest = (uint32_t{1} << stream.bitSize) - 1;
+    const uint16_t found = codes.pixels.empty() ? 0 : *std::max_element(codes.pixels.begin(), codes.pixels.end());
+    if (found > largest) {
+        throw std::runtime_error(name + ": disparity code " + std::to_string(found) + " does not fit --bit-size " +
+                                 std::to_string(stream.bitSize) + " (codes up to " + std::to_string(largest) +
+                                 "); give the bits the codes have");
     }
 }
 
@@ -89,7 +125,7 @@ const char* disparityUsageText() {
            "  --disp-offset D        disparity offset added to every code (default 0)\n"
            "  --min-disparity D      minimum disparity of pack mode 1 (default 0)\n"
            "  --invalid-disp D       disparity that marks an invalid pixel (default 0)\n"
-           "  --zpd Z                zero-plane distance of a mono camera (default 0)\n"
+           "  --zpd Z                zero-plane distance of a mono camera (required with --mono)\n"
            "  --dual-camera, --mono  stereo (default) or mono camera\n"
            "  --metadata-offset N    disparity search offset stamped on every frame\n";
 }

@@ -4,6 +4,8 @@
 // disparity images.
 #pragma once
 
+#include "image_io.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,8 +33,13 @@ struct DisparityStream {
 // value is a UsageError naming the option.
 bool parseDisparityOption(int argc, const char* const* argv, int* i, DisparityStream& stream);
 
-// Refuses a disparity stream that cannot convert anything: baseline and focal length are required.
+// Refuses a disparity stream that cannot convert anything: baseline and focal length are required and
+// positive, so is the unit, and a mono camera needs its zero-plane distance.
 void checkDisparityStream(const DisparityStream& stream);
+
+// Refuses an image of codes with more significant bits than the stream declares: the conversion would
+// read them as other disparities. name says which input.
+void checkDisparityCodes(const DisparityStream& stream, const DepthImage& codes, const std::string& name);
 
 // The usage lines of the disparity options.
 const char* disparityUsageText();

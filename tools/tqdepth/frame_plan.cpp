@@ -32,20 +32,11 @@ bool fileId(const std::string& path, FileId* id) {
     return true;
 }
 
+}  // namespace
+
 fs::path previewDirectory(const FrameOptions& frames) {
     return fs::path(frames.outputDir) / "preview";
 }
-
-void makeDirectory(const fs::path& dir) {
-    std::error_code error;
-    fs::create_directories(dir, error);
-    if (error || !fs::is_directory(dir)) {
-        throw std::runtime_error("cannot create output directory " + dir.string() +
-                                 (error ? ": " + error.message() : ": a file of that name is in the way"));
-    }
-}
-
-}  // namespace
 
 std::vector<FramePlan> planFrames(const FrameOptions& frames, SampleKind kind) {
     std::vector<FramePlan> plans;
@@ -124,15 +115,8 @@ void refuseOverwritingInputs(const std::vector<FramePlan>& plans, const FrameOpt
     }
 }
 
-void makeOutputDirectories(const FrameOptions& frames) {
-    makeDirectory(frames.outputDir);
-    if (frames.preview) {
-        makeDirectory(previewDirectory(frames));
-    }
-}
-
 void announceSyntheticFrames(const FrameOptions& frames, std::ostream& out) {
-    if (frames.inputs.empty()) {
+    if (frames.inputs.empty() && !frames.quiet) {
         out << "no inputs: generating " << frames.count << " synthetic frames of "
             << sizeText(frames.width, frames.height) << "\n";
     }
@@ -143,33 +127,12 @@ DepthImage loadFrame(const FramePlan& plan, const FrameOptions& frames, int inde
                                : readDepthImage(plan.source, nullptr, kind);
 }
 
-void writeResult(const FramePlan& plan, const FrameOptions& frames, const DepthImage& input, const DepthImage& output,
-                 DepthRange range) {
-    writeDepthImage((fs::path(frames.outputDir) / plan.name).string(), output, plan.format);
-    if (frames.preview) {
-        writeRgbPng((previewDirectory(frames) / plan.previewName).string(),
-                    sideBySide(colourise(input, range), colourise(output, range)));
-    }
+std::string inputName(const FramePlan& plan) {
+    return plan.source.empty() ? plan.name : fs::path(plan.source).filename().string();
 }
 
-void announceOutputs(const FrameOptions& frames, std::ostream& out) {
-    out << "outputs written to " << frames.outputDir << "/\n";
-    if (frames.preview) {
-        out << "previews (input | output) written to " << previewDirectory(frames).string() << "/\n";
-    }
-}
-
-DepthRange choosePreviewRange(const DepthImage& first, const std::string& name, std::ostream& out) {
-    if (const std::optional<DepthRange> range = previewRange(first)) {
-        out << "preview colour range: " << range->nearest << ".." << range->farthest
-            << " mm (1st to 99th percentile of " << name << ")\n";
-        return *range;
-    }
-    // Nothing to measure: a span typical of indoor depth keeps later frames readable.
-    const DepthRange fallback{300, 5000};
-    out << "preview colour range: " << fallback.nearest << ".." << fallback.farthest << " mm (" << name
-        << " has no valid pixels)\n";
-    return fallback;
+std::string progressText(size_t index, size_t count) {
+    return "[" + std::to_string(index + 1) + "/" + std::to_string(count) + "]";
 }
 
 std::string sizeText(int width, int height) {

@@ -4,7 +4,6 @@
 
 #include "command_line.h"
 #include "image_io.h"
-#include "preview.h"
 
 #include <filesystem>
 #include <ostream>
@@ -29,12 +28,11 @@ std::vector<FramePlan> planFrames(const FrameOptions& frames, SampleKind kind = 
 // Files that cannot be read, or two that would be written under one name, are refused before anything runs.
 std::vector<FramePlan> planRawFrames(const FrameOptions& frames);
 
+// Where previews go: preview/ in the output directory.
+std::filesystem::path previewDirectory(const FrameOptions& frames);
+
 // Writing into the directory the inputs come from must never replace an input with its own result.
 void refuseOverwritingInputs(const std::vector<FramePlan>& plans, const FrameOptions& frames);
-
-// Creates the output directory, and its preview directory when previews are asked for, with their
-// parents; a std::runtime_error when one cannot be made a directory.
-void makeOutputDirectories(const FrameOptions& frames);
 
 // Says on out that a run without inputs generates the synthetic sequence; nothing when it has inputs.
 void announceSyntheticFrames(const FrameOptions& frames, std::ostream& out);
@@ -42,16 +40,12 @@ void announceSyntheticFrames(const FrameOptions& frames, std::ostream& out);
 // The plan's input image: the file read as kind, or synthetic frame index of the options' size.
 DepthImage loadFrame(const FramePlan& plan, const FrameOptions& frames, int index, SampleKind kind = SampleKind::Depth);
 
-// Writes output under the plan's name and format and, when previews are asked for, input and output
-// side by side in range under its preview name.
-void writeResult(const FramePlan& plan, const FrameOptions& frames, const DepthImage& input, const DepthImage& output,
-                 DepthRange range);
+// The frame as failures name it: its input file's name (a raw frame's "frame.raw", not the "frame.png"
+// it would have been written as), or the synthetic frame's name.
+std::string inputName(const FramePlan& plan);
 
-// Tells on out where the outputs (and previews) went.
-void announceOutputs(const FrameOptions& frames, std::ostream& out);
-
-// The colour range of the previews of a whole run, chosen from its first frame and announced on out.
-DepthRange choosePreviewRange(const DepthImage& first, const std::string& name, std::ostream& out);
+// "[3/30]": where a frame stands in its sequence, for the end of its line.
+std::string progressText(size_t index, size_t count);
 
 // "640x480".
 std::string sizeText(int width, int height);

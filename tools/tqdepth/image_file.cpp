@@ -27,6 +27,9 @@ InputFile openForReading(const std::string& path) {
     if (::stat(path.c_str(), &status) != 0) {
         failImage(path, std::strerror(errno));
     }
+    if (S_ISDIR(status.st_mode)) {
+        failImage(path, "is a directory; a file is needed here");
+    }
     if (!S_ISREG(status.st_mode)) {
         failImage(path, "not a regular file");
     }

@@ -8,38 +8,33 @@
 #include "input_options.h"
 
 #include <cstddef>
-#include <ostream>
 #include <vector>
 
 namespace tqdepth {
 
 class InputFrames {
 public:
-    // Plans every frame and refuses, before anything is written, inputs that cannot be read or results
-    // that would replace an input.
+    // Plans every frame and refuses, before anything is written, inputs that cannot be read, raw files
+    // whose size is not what their format and size need, and results that would replace an input.
     InputFrames(const FrameOptions& frames, const InputOptions& input);
 
     const std::vector<FramePlan>& plans() const { return plans_; }
 
     struct Frame {
         FramePtr frame;
-        // The input image; for a raw frame only its size, as the data is not an image.
+        // The input image; for a raw frame that is not plain depth values only its size, as its data is not
+        // an image.
         DepthImage image;
     };
 
-    // The frame of plans()[index]. The first frame of a run with previews also chooses and announces the
-    // previews' colour range on out.
-    Frame load(size_t index, std::ostream& out);
-
-    // The previews' colour range, chosen from the first frame.
-    DepthRange previewRange() const { return range_; }
+    // The frame of plans()[index].
+    Frame load(size_t index);
 
 private:
     const FrameOptions& frames_;
     const InputOptions& input_;
     std::vector<FramePlan> plans_;
     DepthFrameMaker maker_;
-    DepthRange range_;
 };
 
 }  // namespace tqdepth

@@ -12,17 +12,24 @@ namespace tqdepth {
 
 enum class Command { Usage, Filters, Run };
 
+// One filter of a run with what configures it: the options given after its name, up to the next filter.
+// Per-filter options join this record.
+struct FilterStep {
+    std::string name;
+    std::vector<Setting> settings;
+    // A parameter file: FalsePositiveFilter takes it as its configuration blob; DispOutliersFilter, run on
+    // its own, runs its engine with the file's record, which saveParamsIni then writes back.
+    std::string paramsIni;
+    std::string saveParamsIni;
+};
+
 struct Options {
     Command command = Command::Usage;
     bool helpRequested = false;  // --help asked for the usage text; otherwise it stands in for an error
-    std::string filter;
-    std::vector<Setting> settings;
+    // The filters in the order each frame goes through them.
+    std::vector<FilterStep> filters;
     FrameOptions frames;
     InputOptions input;
-    // DispOutliersFilter: the engine's parameter file to run with, and where to save it;
-    // FalsePositiveFilter: a parameter file sent to the filter as its configuration blob.
-    std::string paramsIni;
-    std::string saveParamsIni;
 };
 
 // argv[0] is the program name.

@@ -3,6 +3,8 @@
 #include "command_line.h"
 #include "filter_catalog.h"
 #include "frame_plan.h"
+#include "input_frames.h"
+#include "result_writer.h"
 #include "params_ini.h"
 #include "refine/engines/disp_outliers_engine.h"
 #include "refine/engines/disp_outliers_ini.h"
@@ -10,6 +12,8 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -72,75 +76,93 @@ struct EngineDeleter {
 }  // namespace
 
 void checkParamsIniOptions(const Options& options) {
-    if (options.paramsIni.empty()) {
-        if (!options.saveParamsIni.empty()) {
-            throw UsageError("--save-params-ini writes the record read with --params-ini; give both");
+    for (const FilterStep& step : options.filters) {
+        if (step.paramsIni.empty()) {
+            if (!step.saveParamsIni.empty()) {
+                throw UsageError("--save-params-ini writes the record read with --params-ini; give both");
+            }
+            continue;
         }
-        return;
-    }
-    if (options.filter == kParamsIniFilter) {
-        if (!options.saveParamsIni.empty()) {
-            throw UsageError(std::string("--save-params-ini is for ") + kOutliersFilter + "; " + kParamsIniFilter +
-                             " takes its parameter file as it is");
+        if (step.name == kParamsIniFilter) {
+            if (!step.saveParamsIni.empty()) {
+                throw UsageError(std::string("--save-params-ini is for ") + kOutliersFilter + "; " +
+                                 kParamsIniFilter + " takes its parameter file as it is");
+            }
+            if (!step.settings.empty()) {
+                throw UsageError("--params-ini sets every parameter; put the values of --set into the file instead");
+            }
+            continue;
         }
-        if (!options.settings.empty()) {
-            throw UsageError("--params-ini sets every parameter; put the values of --set into the file instead");
+        if (step.name != kOutliersFilter) {
+            throw UsageError(std::string("--params-ini is for ") + kOutliersFilter + " and " + kParamsIniFilter +
+                             ", not " + step.name);
         }
-        return;
-    }
-    if (options.filter != kOutliersFilter) {
-        throw UsageError(std::string("--params-ini is for ") + kOutliersFilter + " and " + kParamsIniFilter +
-                         ", not " + options.filter);
-    }
-    if (options.input.raw.enabled) {
-        throw UsageError("--params-ini runs over depth or disparity images, not raw frames");
-    }
-    if (!options.settings.empty()) {
-        throw UsageError("--params-ini takes every value from the file; --set has nothing to set");
+        if (options.filters.size() != 1) {
+            throw UsageError(std::string("--params-ini runs the engine of ") + kOutliersFilter +
+                             " on its own; run it without other filters");
+        }
+        if (options.input.raw.enabled) {
+            throw UsageError("--params-ini runs over depth or disparity images, not raw frames");
+        }
+        if (!step.settings.empty()) {
+            throw UsageError("--params-ini takes every value from the file; --set has nothing to set");
+        }
     }
 }
 
+bool runsOutlierEngine(const Options& options) {
+    return options.filters.size() == 1 && options.filters.front().name == kOutliersFilter &&
+           !options.filters.front().paramsIni.empty();
+}
+
 int runOutliersWithParams(const Options& options, std::ostream& out) {
+    const FilterStep& step = options.filters.front();
     const OutlierExports x = outlierExports();
     DispOutliersFilterParams record{};
-    if (x.load(options.paramsIni.c_str(), record) != 0) {
-        throw std::runtime_error("cannot read the parameter file " + options.paramsIni);
+    if (x.load(step.paramsIni.c_str(), record) != 0) {
+        throw std::runtime_error("cannot read the parameter file " + step.paramsIni);
     }
     const int width = record.spec_params.img_width;
     const int height = record.spec_params.img_height;
-    const SampleKind kind = options.input.disparity.enabled ? SampleKind::DisparityCodes : SampleKind::Depth;
-    const std::vector<FramePlan> plans = planFrames(options.frames, kind);
-    refuseOverwritingInputs(plans, options.frames);
+    InputFrames inputs(options.frames, options.input);
     std::unique_ptr<DoFilterHandle, EngineDeleter> engine(x.init(record), EngineDeleter{x.deinit});
     if (!engine) {
         throw std::runtime_error("no disparity-outlier engine for " + sizeText(width, height) +
                                  " (see the message above)");
     }
-    makeOutputDirectories(options.frames);
     announceSyntheticFrames(options.frames, out);
-    DepthRange range;
+    ResultWriter results(options.frames, options.input.disparity.enabled, out);
+    const std::vector<FramePlan>& plans = inputs.plans();
     for (size_t i = 0; i < plans.size(); ++i) {
         const FramePlan& plan = plans[i];
-        const DepthImage input = loadFrame(plan, options.frames, static_cast<int>(i), kind);
+        const DepthImage input = inputs.load(i).image;
         if (input.width != width || input.height != height) {
             throw std::runtime_error(plan.name + " is " + sizeText(input.width, input.height) + " but " +
-                                     options.paramsIni + " is for " + sizeText(width, height));
-        }
-        if (options.frames.preview && i == 0) {
-            range = choosePreviewRange(input, plan.name, out);
+                                     step.paramsIni + " is for " + sizeText(width, height));
         }
         DepthImage output = input;
         if (x.impl(engine.get(), output.pixels.data(), width, height, record) != 0) {
             throw std::runtime_error(std::string(kOutliersFilter) + " failed on " + plan.name);
         }
-        writeResult(plan, options.frames, input, output, range);
-        out << plan.name << "  " << sizesText(input, output) << "\n";
+        results.write(plan, input, output, options.input.depthUnit);
+        if (!options.frames.quiet) {
+            out << plan.name << "  " << sizesText(input, output) << "  " << progressText(i, plans.size()) << "\n";
+        }
     }
-    out << kOutliersFilter << ": " << plans.size() << " frames with the parameters of " << options.paramsIni << "\n";
-    announceOutputs(options.frames, out);
-    if (!options.saveParamsIni.empty()) {
-        x.write(record, options.saveParamsIni.c_str());
-        out << "parameters written to " << options.saveParamsIni << "\n";
+    if (!options.frames.quiet) {
+        out << kOutliersFilter << ": " << plans.size() << " frames with the parameters of " << step.paramsIni
+            << "\n";
+        results.announce();
+    }
+    if (!step.saveParamsIni.empty()) {
+        std::error_code ignored;
+        // The writer reports nothing, so a file that did not come into being is found by looking for it.
+        std::filesystem::remove(step.saveParamsIni, ignored);
+        x.write(record, step.saveParamsIni.c_str());
+        if (!std::filesystem::is_regular_file(step.saveParamsIni, ignored)) {
+            throw std::runtime_error("cannot write the parameter file " + step.saveParamsIni);
+        }
+        out << "parameters written to " << step.saveParamsIni << "\n";
     }
     return 0;
 }

@@ -14,6 +14,9 @@ namespace tqdepth {
 // becomes the filter's blob).
 void checkParamsIniOptions(const Options& options);
 
+// True when the run is DispOutliersFilter alone with a parameter file: its engine runs instead of the filter.
+bool runsOutlierEngine(const Options& options);
+
 // Runs the engine with the file's record over the inputs, as `run` runs a filter; frames must have the
 // record's size. Returns the exit status.
 int runOutliersWithParams(const Options& options, std::ostream& out);

@@ -7,6 +7,8 @@
 #include "input_frames.h"
 #include "outlier_params.h"
 #include "params_ini.h"
+#include "filter_timings.h"
+#include "result_writer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +21,8 @@
 namespace tqdepth {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::string joinNames(const std::vector<std::string>& names) {
     std::string joined;
@@ -79,27 +83,26 @@ void applySettings(tq_filter_t* filter, const std::string& filterName, const std
     }
 }
 
-// The filter's output for one frame; the filter's error, or no frame, ends the run naming the frame.
-DepthImage processFrame(tq_filter_t* filter, const Options& options, const tq_frame_t* frame,
-                        const std::string& frameName, double* ms) {
-    tq_error* error = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    FramePtr result(tq_filter_process(filter, frame, &error));
-    const auto stop = std::chrono::steady_clock::now();
-    *ms = std::chrono::duration<double, std::milli>(stop - start).count();
-    if (error != nullptr) {
-        const std::string message = tq_error_get_message(error);
-        tq_delete_error(error);
-        throw std::runtime_error(options.filter + " failed on " + frameName + ": " + message);
+// One frame through every filter in order; a filter's error, or no frame, ends the run naming the
+// filter and the frame.
+FramePtr processFrame(const std::vector<FilterPtr>& filters, const Options& options, const tq_frame_t* frame,
+                      const std::string& frameName) {
+    FramePtr current;
+    for (size_t i = 0; i < filters.size(); ++i) {
+        const std::string& name = options.filters[i].name;
+        tq_error* error = nullptr;
+        FramePtr result(tq_filter_process(filters[i].get(), current ? current.get() : frame, &error));
+        if (error != nullptr) {
+            const std::string message = tq_error_get_message(error);
+            tq_delete_error(error);
+            throw std::runtime_error(name + " failed on " + frameName + ": " + message);
+        }
+        if (!result) {
+            throw std::runtime_error(name + " returned no frame for " + frameName);
+        }
+        current = std::move(result);
     }
-    if (!result) {
-        throw std::runtime_error(options.filter + " returned no frame for " + frameName);
-    }
-    try {
-        return depthImageOf(result.get());
-    } catch (const std::exception& e) {
-        throw std::runtime_error(options.filter + " gave no usable depth for " + frameName + ": " + e.what());
-    }
+    return current;
 }
 
 std::string timeText(double ms) {
@@ -108,40 +111,76 @@ std::string timeText(double ms) {
     return line;
 }
 
-void reportMean(const Options& options, size_t frames, double totalMs, std::ostream& out) {
-    char mean[64];
-    std::snprintf(mean, sizeof mean, "%.3f", totalMs / static_cast<double>(frames));
-    out << options.filter << ": " << frames << " frames, mean " << mean << " ms per filter call\n";
-    announceOutputs(options.frames, out);
+std::string filterNames(const Options& options) {
+    std::string names;
+    for (const FilterStep& step : options.filters) {
+        names += (names.empty() ? "" : " > ") + step.name;
+    }
+    return names;
 }
 
 }  // namespace
 
 int runFilter(const Options& options, std::ostream& out) {
     // FalsePositiveFilter takes its parameter file as a blob below; DispOutliersFilter runs its engine.
-    if (!options.paramsIni.empty() && options.filter != kParamsIniFilter) {
+    if (runsOutlierEngine(options)) {
         return runOutliersWithParams(options, out);
     }
     InputFrames inputs(options.frames, options.input);
-    FilterPtr filter = createFilter(options.filter);
-    applySettings(filter.get(), options.filter, options.settings);
-    if (!options.paramsIni.empty()) applyParamsIni(filter.get(), options.paramsIni);
+    std::vector<FilterPtr> filters;
+    for (const FilterStep& step : options.filters) {
+        filters.push_back(createFilter(step.name));
+        applySettings(filters.back().get(), step.name, step.settings);
+        if (!step.paramsIni.empty()) applyParamsIni(filters.back().get(), step.paramsIni);
+    }
 
-    makeOutputDirectories(options.frames);
+    const bool quiet = options.frames.quiet;
     announceSyntheticFrames(options.frames, out);
-
+    ResultWriter results(options.frames, options.input.disparity.enabled, out);
+    FilterTimings timings;
+    FilterTotals totals;
     double totalMs = 0;
+    const Clock::time_point runStart = Clock::now();
     const std::vector<FramePlan>& plans = inputs.plans();
     for (size_t i = 0; i < plans.size(); ++i) {
         const FramePlan& plan = plans[i];
-        const InputFrames::Frame input = inputs.load(i, out);
+        const InputFrames::Frame input = inputs.load(i);
+        timings.take();
+        const FramePtr result = processFrame(filters, options, input.frame.get(), inputName(plan));
+        const std::vector<FilterTime> times = timings.take();
+        totals.add(times);
+        DepthImage output;
+        double valueScale = 1;
+        try {
+            output = depthImageOf(result.get(), &valueScale);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(options.filters.back().name + " gave no usable depth for " + inputName(plan) + ": " +
+                                     e.what());
+        }
+        results.write(plan, input.image, output, valueScale);
         double ms = 0;
-        const DepthImage output = processFrame(filter.get(), options, input.frame.get(), plan.name, &ms);
-        writeResult(plan, options.frames, input.image, output, inputs.previewRange());
+        for (const FilterTime& time : times) {
+            ms += static_cast<double>(time.ns) / 1e6;
+        }
         totalMs += ms;
-        out << plan.name << "  " << sizesText(input.image, output) << "  " << timeText(ms) << "\n";
+        if (!quiet) {
+            out << plan.name << "  " << sizesText(input.image, output) << "  "
+                << (filters.size() == 1 ? timeText(ms) : "total " + millisecondsText(ms) + "  " + timesText(times))
+                << "  " << progressText(i, plans.size()) << "\n";
+        }
     }
-    reportMean(options, plans.size(), totalMs, out);
+    if (!quiet) {
+        const double wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
+        char mean[64];
+        std::snprintf(mean, sizeof mean, "%.3f", totalMs / static_cast<double>(plans.size()));
+        out << filterNames(options) << ": " << counted(plans.size(), "frame") << ", mean " << mean
+            << (filters.size() == 1 ? " ms per filter call" : " ms per frame") << "\n";
+        if (filters.size() > 1) {
+            out << totals.meanText() << "\n";
+        }
+        out << totals.timeSummary(wallSeconds) << "\n";
+        results.announce();
+    }
     return 0;
 }
 

@@ -50,6 +50,20 @@ TQ_HOST_API void tq_filter_set_config_data(tq_filter_t* filter, const void* data
 typedef void (*tq_filter_process_observer)(const char* filterName, uint64_t elapsedNs, void* user);
 TQ_HOST_API void tq_set_filter_process_observer(tq_filter_process_observer observer, void* user, tq_error** error);
 
+/* How a run the observers hear about ended. */
+typedef enum {
+    TQ_FILTER_RUN_FRAME = 0,    /* the filter handed back a frame */
+    TQ_FILTER_RUN_NO_FRAME = 1, /* it handed back nothing and raised no error */
+    TQ_FILTER_RUN_FAILED = 2,   /* it raised an error */
+} TQFilterRunOutcome;
+
+/* The profiling observer with each run's outcome, so a caller driving a chain can tell which filter
+ * failed or handed back nothing. It shares the process observer's slot: setting either replaces the
+ * other. */
+typedef void (*tq_filter_outcome_observer)(const char* filterName, uint64_t elapsedNs, TQFilterRunOutcome outcome,
+                                           void* user);
+TQ_HOST_API void tq_set_filter_outcome_observer(tq_filter_outcome_observer observer, void* user, tq_error** error);
+
 #ifdef __cplusplus
 }
 #endif
