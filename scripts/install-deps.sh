@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs when any is missing; does nothing when all are there.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make binutils libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+packages=(g++ cmake ninja-build make binutils libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libhwy-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
