@@ -96,6 +96,7 @@ void BM_SpatialMedian(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     reportFrames(state, width, height);
+    reportVectorPath(state, width, height);
 }
 BENCHMARK(BM_SpatialMedian)->Args({1280, 800, 3})->Args({1280, 800, 5})->Unit(benchmark::kMicrosecond);
 
