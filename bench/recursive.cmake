@@ -1,5 +1,5 @@
-# The recursive spatial passes, two rounds on a frame of 848 x 480, beside OpenCV's domain-transform
-# filter in its recursive mode (ximgproc, from Debian's libopencv-contrib-dev) when it is installed.
+# OpenCV's domain-transform filter in its recursive mode (ximgproc, from Debian's libopencv-contrib-dev),
+# beside which the recursive spatial passes are read, when it is installed.
 target_sources(tqbench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/recursive_bench.cpp)
 find_package(OpenCV QUIET COMPONENTS core ximgproc)
 if(OpenCV_FOUND)
