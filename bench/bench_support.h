@@ -18,6 +18,10 @@ std::vector<uint16_t> syntheticDepth(int width, int height, uint32_t seed);
 // Reports pixels per second and the frame size; the time per iteration is the time per frame.
 void reportFrames(benchmark::State& state, int width, int height);
 
+// Labels a run-time dispatched kernel's figures with the frame size and the instruction set it ran on
+// this processor (the one librefine picks: the best it was compiled for that the processor has).
+void reportVectorPath(benchmark::State& state, int width, int height);
+
 // librefine.so, opened once for every benchmark that reaches its kernels through their exports.
 inline const tqtest::PluginLibrary& refineLibrary() {
     static const tqtest::PluginLibrary lib("librefine.so");

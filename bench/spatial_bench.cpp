@@ -48,15 +48,18 @@ void BM_SpatialRecursiveBands(benchmark::State& state) {
     }
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
+    const int rounds = static_cast<int>(state.range(2));
     std::vector<uint16_t> frame = syntheticDepth(width, height, 2);
     for (auto _ : state) {
-        kernel(frame.data(), width, height, kBandTable, kBandShift, 7, 1, 2, 1, 1, 0.5f);
+        kernel(frame.data(), width, height, kBandTable, kBandShift, 7, rounds, 2, 1, 1, 0.5f);
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
     reportFrames(state, width, height);
 }
-BENCHMARK(BM_SpatialRecursiveBands)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
+// Arguments: width, height, rounds. Two rounds at 848 x 480 are read beside OpenCV's domain-transform
+// filter (recursive_bench.cpp).
+BENCHMARK(BM_SpatialRecursiveBands)->Args({1280, 800, 1})->Args({848, 480, 2})->Unit(benchmark::kMicrosecond);
 
 // Arguments: width, height, radius.
 void BM_SpatialAverage(benchmark::State& state) {
@@ -96,6 +99,7 @@ void BM_SpatialMedian(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     reportFrames(state, width, height);
+    reportVectorPath(state, width, height);
 }
 BENCHMARK(BM_SpatialMedian)->Args({1280, 800, 3})->Args({1280, 800, 5})->Unit(benchmark::kMicrosecond);
 

@@ -27,6 +27,7 @@ void BM_Temporal(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     reportFrames(state, width, height);
+    reportVectorPath(state, width, height);
 }
 BENCHMARK(BM_Temporal)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 

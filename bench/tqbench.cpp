@@ -42,7 +42,7 @@ void BM_Memcpy(benchmark::State& state) {
     }
     reportFrames(state, width, height);
 }
-BENCHMARK(BM_Memcpy)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy)->Args({1280, 800})->Args({848, 480})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tqbench

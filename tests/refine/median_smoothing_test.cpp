@@ -42,7 +42,9 @@ TEST(MedianSmoothing, EveryPixelFollowsTheWindowRules) {
     };
     const Size sizes[] = {{1, 1},  {2, 7},  {3, 3},  {4, 9},   {5, 5},   {7, 2},  {8, 8},
                           {9, 1},  {10, 4}, {12, 3}, {13, 13}, {16, 16}, {17, 5}, {23, 11},
-                          {24, 9}, {31, 2}, {32, 6}, {33, 17}, {1, 12},  {100, 7}};
+                          {24, 9}, {31, 2}, {32, 6}, {33, 17}, {1, 12},  {100, 7},
+                          // Wider than one strip or chunk of columns of the widest vectors.
+                          {1100, 6}, {1543, 3}};
     for (const Smoother& s : smoothers()) {
         ASSERT_NE(s.kernel, nullptr) << s.name;
         for (const Size& size : sizes) {
