@@ -68,6 +68,9 @@ TEST_F(TqdepthRaw, RefusesIncompleteOrUnusableRawRuns) {
     const Case cases[] = {
         {"no height", {"--format", "y10", "--width", "4"}, "--format, --width and --height"},
         {"bad format", {"--format", "y9", "--width", "4", "--height", "1"}, "--format takes"},
+        {"format code beyond int", {"--format", "1e10", "--width", "4", "--height", "1"}, "--format takes"},
+        {"format code below int", {"--format", "-1e10", "--width", "4", "--height", "1"}, "--format takes"},
+        {"fractional format code", {"--format", "10.5", "--width", "4", "--height", "1"}, "--format takes"},
         {"zero width", {"--format", "y10", "--width", "0", "--height", "1"}, "--width takes"},
         {"preview", {"--format", "y10", "--width", "4", "--height", "1", "--preview"}, "--preview needs"},
         {"too little data", {"--format", "y10", "--width", "4", "--height", "1"}, "frame data size is smaller"},

@@ -35,7 +35,9 @@ int parseRawFormat(const std::string& text) {
         }
     }
     double value = 0;
-    if (!parseNumber(text, &value) || value != static_cast<int>(value) || value < 0 || value > kLargestFormatCode) {
+    // The range is checked before the whole-number test converts to int, so a huge code such as 1e10 is
+    // refused instead of being converted out of range.
+    if (!parseNumber(text, &value) || value < 0 || value > kLargestFormatCode || value != static_cast<int>(value)) {
         throw UsageError("--format takes a format code 0.." + std::to_string(kLargestFormatCode) +
                          " or a name (y10, y11, y12, y12-packed, y12-variant, y14, rle, rle14, y10-16), got '" + text +
                          "'");
