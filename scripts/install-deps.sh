@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs when any is missing; does nothing when all are there.
+# Installs the Debian packages the build needs, and any named as arguments (the fuzz build adds clang and
+# its runtimes), when any is missing; does nothing when all are there.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make binutils libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+packages=(g++ cmake ninja-build make binutils libgtest-dev libgmock-dev libbenchmark-dev libpng-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
