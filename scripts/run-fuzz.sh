@@ -41,7 +41,9 @@ while read -r name binary corpus dict; do
   findings="$build/fuzz/findings/$name"
   log="$build/fuzz/logs/$name.log"
   mkdir -p "$work" "$findings" "$(dirname "$log")"
-  args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048
+  # The filters' own diagnostics for refused frames go to standard output, which is closed so that they
+  # neither slow the run nor fill the log; libFuzzer and the sanitizers report on standard error.
+  args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1
         -artifact_prefix="$findings/")
   if [ -n "${dict:-}" ]; then
     args+=(-dict="$dict")
