@@ -15,7 +15,7 @@ DEMO_DEVICE ?= 2BC5:066B
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTQ_SANITIZE=$(SANITIZE) -DTQ_WERROR=$(WERROR)
 
-.PHONY: all deps configure build test demo bench clean
+.PHONY: all deps configure build test demo bench fuzz clean
 
 all: build
 
@@ -47,6 +47,12 @@ bench:
 	@scripts/install-bench-deps.sh
 	$(MAKE) build
 	$(BUILD_DIR)/bin/tqbench
+
+# Every fuzz target in turn for FUZZ_SECONDS each (clang, in build-fuzz/); see scripts/run-fuzz.sh for
+# the other settings.
+FUZZ_SECONDS ?= 180
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -23,7 +23,7 @@ function(tq_add_plugin target)
   # -Bsymbolic: the plug-in's own calls stay inside it even when a caller loads it with global symbols
   # next to the other plug-in, which exports the same names.
   target_link_options(${target} PRIVATE
-    -Wl,--version-script=${P_EXPORTS} -Wl,-Bsymbolic -Wl,--no-undefined)
+    -Wl,--version-script=${P_EXPORTS} -Wl,-Bsymbolic ${TQ_NO_UNDEFINED})
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${TQ_PLUGIN_OUTPUT_DIR}
     LINK_DEPENDS ${P_EXPORTS}

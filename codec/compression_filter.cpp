@@ -112,7 +112,10 @@ tq_frame_t* CompressionFilter::filter_process(const tq_frame_t* frame, tq_error*
         return nullptr;
     }
     // The codec reads exactly the coded frame; any other amount of data would be read past or cut short.
-    if (size != codecFrameBytes || (size != 0 && data == nullptr)) {
+    // An 8-bit frame of odd width has no whole 16-bit pixel at its end, so it is never coded, whatever data it
+    // holds; a one-pixel-wide frame would otherwise pass as a packet of width 0.
+    const bool oddEightBit = format == TQ_FORMAT_Y8 && frameWidth % 2 != 0;
+    if (oddEightBit || size != codecFrameBytes || (size != 0 && data == nullptr)) {
         reportError(error, kFrameSizeError, kProcessFunction, kClassName, TQ_EXCEPTION_TYPE_INVALID_VALUE);
         return nullptr;
     }

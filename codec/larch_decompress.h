@@ -30,7 +30,6 @@ private:
 
     int width = -1;
     int height = -1;
-    int bytesPerPixel = 2;
     std::shared_ptr<RvlNeonCompression> decoder;
 };
 

@@ -15,7 +15,6 @@ namespace codec {
 
 namespace {
 
-constexpr const char* kClassName = "LarchDepthCorrection";
 constexpr uint32_t kFrameBytes = LarchDepthCorrection::kPixels * sizeof(uint16_t);
 constexpr double kNoiseDeviation = 2.5;
 constexpr double kNoiseRange = 128.0;

@@ -156,7 +156,10 @@ int compressPacket(const unsigned char* input, int inputBytes, unsigned char* ou
     writeHeader(output, algorithm, g, threshold, sizes, version);
     unsigned char* cursor = output + kHeaderBytes;
     for (int k = 0; k < kBands; ++k) {
-        std::memcpy(cursor, scratch.data() + regions[k], sizes[k]);
+        // An empty band leaves the scratch unsized, so there is nothing (and no pointer) to copy from.
+        if (sizes[k] > 0) {
+            std::memcpy(cursor, scratch.data() + regions[k], sizes[k]);
+        }
         cursor += sizes[k];
     }
     return static_cast<int>(total);

@@ -123,7 +123,10 @@ bool decodeRecords(const uint8_t* src, size_t srcLength, uint8_t* dst, size_t ds
             if (in + 1 >= srcLength || count > dstLength - out) {
                 return false;
             }
-            std::memset(dst + out, streamByte<kSwapped>(src, srcLength, in + 1), count);
+            // A zero-length run writes nothing; with an empty output dst may be null, which memset must not see.
+            if (count > 0) {
+                std::memset(dst + out, streamByte<kSwapped>(src, srcLength, in + 1), count);
+            }
             in += 2;
             out += count;
         } else {

@@ -48,7 +48,7 @@ void clearDepthBand(uint16_t* data, size_t count, float scale, double low, doubl
     for (size_t i = 0; i < count; ++i) {
         const uint16_t v = data[i];
         const float d = static_cast<float>(v) * scale;
-        data[i] = (d >= lowF) & (d <= highF) ? 0 : v;
+        data[i] = ((d >= lowF) & (d <= highF)) ? 0 : v;
     }
 }
 

@@ -201,6 +201,16 @@ TEST_F(CodecFiltersTest, CompressionRefusesDataThatIsNotTheFrame) {
     o = run(compressor, grey.get());
     EXPECT_FALSE(o.frame);
     EXPECT_EQ(o.error, "frame data size does not match its resolution");
+    // A one-pixel-wide 8-bit frame holds no whole 16-bit pixel: with its data or without any, it is refused
+    // rather than coded as a packet of width 0.
+    for (size_t bytes : {size_t{4}, size_t{0}}) {
+        SCOPED_TRACE(bytes);
+        FramePtr narrow = frameOf(TQ_FRAME_IR, TQ_FORMAT_Y8, 1, 4, std::vector<unsigned char>(4, 9));
+        ASSERT_TRUE(narrow && cutData(narrow.get(), bytes));
+        o = run(compressor, narrow.get());
+        EXPECT_FALSE(o.frame);
+        EXPECT_EQ(o.error, "frame data size does not match its resolution");
+    }
 }
 
 TEST_F(CodecFiltersTest, DecompressionRefusesBrokenPackets) {

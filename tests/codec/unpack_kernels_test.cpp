@@ -128,6 +128,7 @@ TEST(RunLength, RecordsDecodeToExactlyTheDestination) {
         {"run without its byte", {0x01, 0x09, 0x82}, 3, false, {}},
         {"empty source, empty destination", {}, 0, true, {}},
         {"empty source, bytes wanted", {}, 2, false, {}},
+        {"empty runs into an empty destination", {0x80, 0x09, 0x80, 0x01}, 0, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -71,6 +71,21 @@ inline std::vector<std::string> schemaLines(FrameProcessorHandle* processor) {
     return lines;
 }
 
+// The value field of one schema line (its sixth field), without the blank after the comma.
+inline std::string schemaValue(const std::string& line) {
+    size_t at = 0;
+    for (int field = 0; field < 5 && at != std::string::npos; ++field) {
+        at = line.find(',', at);
+        at = at == std::string::npos ? at : at + 1;
+    }
+    if (at == std::string::npos) {
+        return "";
+    }
+    std::string value = line.substr(at, line.find(',', at) - at);
+    value.erase(0, value.find_first_not_of(' '));
+    return value;
+}
+
 // Publishes every value of the processor's schema as it stands, except the lines whose keys (filter name,
 // '#', index) are in overrides, which take the given texts.
 inline void publishValuesWith(FrameProcessorHandle* processor, const std::map<std::string, std::string>& overrides,
@@ -82,11 +97,7 @@ inline void publishValuesWith(FrameProcessorHandle* processor, const std::map<st
             values.push_back(override->second);
             continue;
         }
-        size_t at = 0;
-        for (int field = 0; field < 5; ++field) at = line.find(',', at) + 1;  // the sixth field: the value
-        std::string value = line.substr(at, line.find(',', at) - at);
-        value.erase(0, value.find_first_not_of(' '));
-        values.push_back(value);
+        values.push_back(schemaValue(line));
     }
     std::vector<const char*> argv;
     for (const std::string& value : values) argv.push_back(value.c_str());

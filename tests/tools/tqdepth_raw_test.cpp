@@ -68,6 +68,9 @@ TEST_F(TqdepthRaw, RefusesIncompleteOrUnusableRawRuns) {
     const Case cases[] = {
         {"no height", {"--format", "y10", "--width", "4"}, "--format, --width and --height"},
         {"bad format", {"--format", "y9", "--width", "4", "--height", "1"}, "--format takes"},
+        {"format code beyond int", {"--format", "1e10", "--width", "4", "--height", "1"}, "--format takes"},
+        {"format code below int", {"--format", "-1e10", "--width", "4", "--height", "1"}, "--format takes"},
+        {"fractional format code", {"--format", "10.5", "--width", "4", "--height", "1"}, "--format takes"},
         {"zero width", {"--format", "y10", "--width", "0", "--height", "1"}, "--width takes"},
         {"too little data", {"--format", "y10", "--width", "4", "--height", "1"}, "holds 3 bytes, but a 4x1 y10 frame is 5"},
         {"too much data", {"--format", "z16", "--width", "1", "--height", "1"}, "holds 3 bytes, but a 1x1 z16 frame is 2"},

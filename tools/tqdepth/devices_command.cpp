@@ -106,13 +106,14 @@ int listDevices(std::ostream& out) {
         printProducts(out, entry);
         // Sensors that share one chain are listed together, so each chain is read once.
         std::vector<std::pair<std::vector<int>, const Chain*>> groups;
-        for (const auto& [sensor, chain] : entry.chains) {
+        for (const auto& sensorChain : entry.chains) {
+            const Chain& chain = sensorChain.second;
             auto group =
                 std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return sameChain(*g.second, chain); });
             if (group == groups.end()) {
-                groups.push_back({{sensor}, &chain});
+                groups.push_back({{sensorChain.first}, &chain});
             } else {
-                group->first.push_back(sensor);
+                group->first.push_back(sensorChain.first);
             }
         }
         for (const auto& [sensors, chain] : groups) {

@@ -60,7 +60,9 @@ int parseRawFormat(const std::string& option, const std::string& text) {
         }
     }
     double value = 0;
-    if (!parseNumber(text, &value) || value != static_cast<int>(value) || value < 0 || value > kLargestFormatCode) {
+    // The range is checked before the whole-number test converts to int, so a huge code such as 1e10 is
+    // refused instead of being converted out of range.
+    if (!parseNumber(text, &value) || value < 0 || value > kLargestFormatCode || value != static_cast<int>(value)) {
         throw UsageError(option + " takes a format code 0.." + std::to_string(kLargestFormatCode) + " or a name (" +
                          kRawFormatList + "), got '" + text + "'");
     }

@@ -62,12 +62,12 @@ private:
 extern template class TQ_CODEC_API MultiThreadRvl<RvlCompression>;
 extern template class TQ_CODEC_API MultiThreadRvl<TCRvlCompression>;
 
-class TQ_CODEC_API MTRvlCompression : public MultiThreadRvl<RvlCompression> {
+class TQ_CODEC_API MTRvlCompression final : public MultiThreadRvl<RvlCompression> {
 public:
     MTRvlCompression(int width, int height, int bytesPerPixel);
 };
 
-class TQ_CODEC_API MTTCRvlCompression : public MultiThreadRvl<TCRvlCompression> {
+class TQ_CODEC_API MTTCRvlCompression final : public MultiThreadRvl<TCRvlCompression> {
 public:
     MTTCRvlCompression(int width, int height, int bytesPerPixel);
 

@@ -1,0 +1,7 @@
+// The device RVL NEON packet (CRC-sealed header) decoder on packets from outside.
+#include "codec/rvl_neon_codec.h"
+#include "fuzz/decoder_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return tqfuzz::fuzzDecoder<codec::RvlNeonCompression>(data, size);
+}
