@@ -5,3 +5,14 @@ set -euo pipefail
 
 "$(dirname "$0")/apt-install-missing.sh" g++ cmake ninja-build make binutils libgtest-dev libgmock-dev \
   libbenchmark-dev libpng-dev libhwy-dev "$@"
+
+# A locale that writes decimal commas, so the tests can show that parameter files and configuration
+# texts keep their decimal points whatever locale a host runs in.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  "$(dirname "$0")/apt-install-missing.sh" locales
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
