@@ -2,6 +2,7 @@
 // lands at the record's published offsets; missing files, sections and keys say so; conversion and range
 // failures fail silently; number lists of every shape; hostile texts return cleanly.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -85,7 +86,10 @@ void drop(std::vector<Section>& sections, const std::string& section, const std:
 
 class FpIniLoader : public ::testing::Test {
 protected:
-    std::string path = ::testing::TempDir() + "fp_ini_loader_test.ini";
+    // One file per test and process: ctest runs the tests of this suite side by side.
+    std::string path = ::testing::TempDir() + "fp_ini_loader_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                       std::to_string(::getpid()) + ".ini";
     std::string out, err;
 
     void TearDown() override { std::remove(path.c_str()); }

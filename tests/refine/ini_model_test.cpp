@@ -3,6 +3,7 @@
 // section rules, encoding order, the presence checks' buffers, and hostile texts that must come back
 // cleanly (no final line feed, very long lines, bytes above 0x7F, embedded NUL).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <locale.h>
 
@@ -272,7 +273,7 @@ TEST(IniModel, EncodingSortsSectionsAndFieldsAndDropsComments) {
 }
 
 TEST(IniModel, LoadAndSaveThroughFiles) {
-    const std::string path = ::testing::TempDir() + "ini_model_test.ini";
+    const std::string path = ::testing::TempDir() + "ini_model_test_" + std::to_string(::getpid()) + ".ini";
     IniFile file = decoded("[s]\nk=1\n");
     file.save(path);
     IniFile loaded(path, '=', ';');
