@@ -8,6 +8,20 @@ namespace {
 
 // Frames stay small; the engine scales the record to the frame's size.
 constexpr uint32_t kMaxSide = 48;
+// The engine is built at once for the record's own size, up to 32767 x 32767 pixels: gigabytes that only
+// cost memory, not coverage. Record sides in the blob are folded to this (0 kept, which is refused).
+constexpr uint32_t kMaxRecordSide = 640;
+// Where the record's width and height lie in the blob (after the rule flag), little-endian.
+constexpr size_t kRecordSideOffsets[] = {1, 3};
+
+void foldRecordSides(std::vector<uint8_t>& blob) {
+    for (size_t at : kRecordSideOffsets) {
+        if (blob.size() < at + 2) return;
+        const uint32_t side = (blob[at] | blob[at + 1] << 8) % (kMaxRecordSide + 1);
+        blob[at] = static_cast<uint8_t>(side);
+        blob[at + 1] = static_cast<uint8_t>(side >> 8);
+    }
+}
 
 }  // namespace
 
@@ -15,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tqfuzz::FuzzInput in(data, size);
     const uint32_t width = in.side(kMaxSide);
     const uint32_t height = in.side(kMaxSide);
-    const std::vector<uint8_t> blob = in.rest();
+    std::vector<uint8_t> blob = in.rest();
+    foldRecordSides(blob);
     tqfuzz::ErrorSlot error;
     tqfuzz::FilterPtr filter(tq_create_filter("FalsePositiveFilter", error.out()));
     if (!filter) {
