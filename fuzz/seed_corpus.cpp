@@ -19,6 +19,8 @@
 #include "codec/rvl_codec.h"
 #include "codec/rvl_neon_codec.h"
 #include "codec/tc_rvl_codec.h"
+#include "refine/engines/disp_outliers_ini.h"
+#include "refine/engines/fp_ini_loader.h"
 #include "tequra/tequra.h"
 #include "tools/tqdepth/image_io.h"
 
@@ -217,6 +219,107 @@ void writeConfigSeeds(const fs::path& out) {
     }
 }
 
+// A disparity-outlier record for a small image, with ROIs and intervals in every list.
+DispOutliersFilterParams smallDoRecord() {
+    DispOutliersFilterParams p{};
+    p.spec_params = {32, 24, 0, 12, 40};
+    p.dub_far_params = {60, 8.5f, 0.7f, 0.3f, 0.3f, 0.25f, 2, {{0.f, 0.f, 1.f, 0.6f}, {0.2f, 0.1f, 0.8f, 0.9f}}};
+    p.iso_far_params = {2, {{10, 400}, {500, 2000}}, 3, 2, 2, 30};
+    p.dub_near_params = {40, 0.2f, {5, 900}, 1, {{0.f, 0.f, 1.f, 1.f}}, 90, 1, {{0.1f, 0.5f, 0.9f, 1.f}}};
+    p.iso_near_params = {1, {{20, 3000}}, 2, 3, 1, 25};
+    return p;
+}
+
+// The engine target's record fields in the order it reads them (see disp_outliers_engine_fuzzer.cpp).
+Bytes doEngineSeed(const DispOutliersFilterParams& p, const Bytes& pixels) {
+    Bytes seed;
+    const auto ratio = [&](float v) { seed.push_back(static_cast<uint8_t>((v + 0.1f) * 200.0f + 0.5f)); };
+    const auto positive = [&](float v) { put16(seed, static_cast<uint32_t>(v * 256.0f)); };
+    const auto rois = [&](const std::vector<ROICoord>& list) {
+        seed.push_back(static_cast<uint8_t>(list.size()));
+        for (const ROICoord& r : list) {
+            ratio(r.x_b), ratio(r.y_b), ratio(r.x_e), ratio(r.y_e);
+        }
+    };
+    const auto isolation = [&](const DispOutliersFilterParams::IsolateNoiseParams& q) {
+        seed.push_back(static_cast<uint8_t>(q.isolate_diff_num));
+        seed.push_back(static_cast<uint8_t>(q.isolate_diff_intervals.size()));
+        for (const DiffInterval& d : q.isolate_diff_intervals) put16(seed, d.low_diff), put16(seed, d.high_diff);
+        put16(seed, q.isolate_neighbor_dist);
+        seed.push_back(static_cast<uint8_t>(q.isolate_direction_num));
+        put16(seed, q.isolate_neighbor_dist_second);
+        put16(seed, q.isolate_diff_max);
+    };
+    put16(seed, p.spec_params.img_width - 1u);
+    put16(seed, p.spec_params.img_height - 1u);
+    put16(seed, p.spec_params.new_val);
+    put16(seed, p.spec_params.max_speckle_size);
+    put16(seed, p.spec_params.max_diff);
+    put16(seed, p.dub_far_params.max_pixel_count);
+    positive(p.dub_far_params.min_disp_mean);
+    ratio(p.dub_far_params.max_y_ratio), ratio(p.dub_far_params.max_w_ratio), ratio(p.dub_far_params.max_h_ratio);
+    positive(p.dub_far_params.max_disp_contrast);
+    seed.push_back(static_cast<uint8_t>(p.dub_far_params.roi_count));
+    rois(p.dub_far_params.roi_coords);
+    isolation(p.iso_far_params);
+    put16(seed, p.dub_near_params.max_pixel_count);
+    positive(p.dub_near_params.max_disp_contrast);
+    put16(seed, p.dub_near_params.noise_interval.low);
+    put16(seed, p.dub_near_params.noise_interval.high);
+    seed.push_back(static_cast<uint8_t>(p.dub_near_params.roi_count));
+    rois(p.dub_near_params.roi_coords);
+    put16(seed, p.dub_near_params.max_pixel_count_big_noise);
+    seed.push_back(static_cast<uint8_t>(p.dub_near_params.roi_count_big_noise));
+    rois(p.dub_near_params.roi_coords_big_noise);
+    isolation(p.iso_near_params);
+    seed.push_back(0);  // the image has the engine's size
+    append(seed, pixels);
+    return seed;
+}
+
+Bytes prefixed(Bytes prefix, const Bytes& text) {
+    append(prefix, text);
+    return prefix;
+}
+
+// The engine parameter targets: the example false-positive file and a file of the disparity-outlier
+// writer, as they are and made hostile (no final newline, a long line, bytes above 0x7F, an embedded
+// NUL); the false-positive blob of the example record; the disparity-outlier record on a recorded tile.
+void writeEngineSeeds(const fs::path& out, const Bytes& tilePixels) {
+    const fs::path example = fs::path(TQ_SOURCE_DIR) / "tools/tqdepth/examples/false_positive.ini";
+    const Bytes fpText = fileBytes(example);
+    const fs::path scratch = fs::temp_directory_path() / "tq_fuzz_seed_disp_outliers.ini";
+    const DispOutliersFilterParams doRecord = smallDoRecord();
+    writeConfigAsIni(doRecord, scratch.string().c_str());
+    const Bytes doText = fileBytes(scratch);
+    fs::remove(scratch);
+
+    Bytes hostile = doText;
+    while (!hostile.empty() && hostile.back() == '\n') hostile.pop_back();
+    const std::string longLine = "\n[speckleFilterParams]\nmax_diff = " + std::string(3000, '7') + "\n";
+    hostile.insert(hostile.begin(), longLine.begin(), longLine.end());
+    const Bytes oddBytes = {'\n', '[', 0xC3, 0xA9, ']', '\n', 'k', 0xFF, '=', '1', 0, '2', '\n', 'n', '=', 0x80};
+    hostile.insert(hostile.begin(), oddBytes.begin(), oddBytes.end());
+
+    writeSeed(out / "ini_model", "false_positive", prefixed({0, 0, 16}, fpText));
+    writeSeed(out / "ini_model", "disp_outliers", prefixed({0, 0, 8}, doText));
+    writeSeed(out / "ini_model", "disp_outliers_hostile", prefixed({1, 1, 3}, hostile));
+    writeSeed(out / "engine_ini_loader", "false_positive", prefixed({0}, fpText));
+    writeSeed(out / "engine_ini_loader", "disp_outliers", prefixed({1}, doText));
+    writeSeed(out / "engine_ini_loader", "disp_outliers_hostile", prefixed({1}, hostile));
+
+    FalsePositiveFilterParams fpRecord{};
+    if (load_fp_filter_params(example.string().c_str(), &fpRecord) == 0) {
+        for (uint8_t rules : {1, 0}) {
+            Bytes blob = {31, 0, 23, 0, rules};  // a 32 x 24 frame, then the blob: rule flag and record
+            const auto* record = reinterpret_cast<const uint8_t*>(&fpRecord);
+            blob.insert(blob.end(), record, record + sizeof fpRecord);
+            writeSeed(out / "fp_blob", rules ? "example_rules_on" : "example_rules_off", blob);
+        }
+    }
+    writeSeed(out / "disp_outliers_engine", "small_record", doEngineSeed(doRecord, tilePixels));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,6 +340,7 @@ int main(int argc, char** argv) {
         if (!pngs.empty()) frames.push_back(pngs.front());
     }
     std::sort(frames.begin(), frames.end());
+    Bytes engineTile;
     for (const fs::path& frame : frames) {
         tqdepth::DepthImage image;
         try {
@@ -253,8 +357,12 @@ int main(int argc, char** argv) {
             writeUnpackSeeds(out, stem, tile, t);
             writeImageSeeds(out, stem, tile, t);
         }
+        if (engineTile.empty() && image.width >= kTiles[0].width && image.height >= kTiles[0].height) {
+            engineTile = bytesOf(tileOf(image, kTiles[0]));
+        }
         std::cout << "seeds from " << frame << "\n";
     }
     writeConfigSeeds(out);
+    writeEngineSeeds(out, engineTile);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "refine/engines/disp_outliers_ini.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -95,10 +96,11 @@ bool readLow16(const char*& p, uint16_t& out) {
     return true;
 }
 
+// A finite float: "nan", "inf" and values beyond float's range are malformed, as for the plain fields.
 bool readFloat(const char*& p, float& out) {
     char* end = nullptr;
     out = strtof_l(p, &end, tqplugin::cLocale());
-    if (end == p) return false;
+    if (end == p || !std::isfinite(out)) return false;
     p = end;
     return true;
 }
@@ -202,15 +204,17 @@ private:
                rois(s, p.roi_count_big_noise, layout_.bigRoiKey, p.roi_coords_big_noise);
     }
 
-    bool rois(const char* s, int count, std::string (*keyOf)(int), std::vector<ROICoord>& list) {
+    bool rois(const char* s, uint16_t& count, std::string (*keyOf)(int), std::vector<ROICoord>& list) {
         return entries(s, count, keyOf, kRoiWarning, list, parseRoi);
     }
 
     // The count entries of a list, appended in order: a missing key ends the load, a malformed entry is
-    // reported with `warning` and its index and skipped.
+    // reported with `warning` and its index and skipped. The count then says how many entries were
+    // stored, so the record describes its own lists and writes back as it was loaded.
     template <class T, class Parse>
-    bool entries(const char* s, int count, std::string (*keyOf)(int), const char* warning, std::vector<T>& list,
-                 Parse parse) {
+    bool entries(const char* s, uint16_t& count, std::string (*keyOf)(int), const char* warning,
+                 std::vector<T>& list, Parse parse) {
+        uint16_t stored = 0;
         for (int k = 0; k < count; ++k) {
             const int index = layout_.firstIndex + k;
             const std::string key = keyOf(index);
@@ -218,10 +222,12 @@ private:
             T entry{};
             if (parse(text(s, key), entry)) {
                 list.push_back(entry);
+                ++stored;
             } else {
                 std::fprintf(stderr, "%s%d%s\n", warning, index, kEntryWarningEnd);
             }
         }
+        count = stored;
         return true;
     }
 

@@ -10,7 +10,8 @@
 // Reads the file at path into record: 0 on success, -1 on failure (a missing file, section or key is
 // reported on standard error; a malformed number ends the load silently). Fields are written as they
 // are read and list entries are appended, so a failed load may leave part of the file in the record.
-// Malformed list entries are reported and skipped.
+// Malformed list entries (a ROI corner that is not a finite number among them) are reported and
+// skipped; the list's count then says how many entries were stored.
 TQ_EXPORT int load_do_filter_params(const char* path, DispOutliersFilterParams& record) noexcept;
 
 // Writes record to path (truncating it) in the "C" locale; a path that cannot be opened is left alone,

@@ -148,11 +148,29 @@ TEST_F(DispOutliersIni, ReportsWhatIsMissingAndSkipsMalformedEntries) {
         {"a missing plain key", loaderFileWith("max_y_ratio = 0.75", ""), -1,
          "Field max_y_ratio not found in section dubiousJudgeParams\n", nullptr},
         {"three corners", loaderFileWith("roi_coord2 = 0, 0.1, 0.2, 0.3", "roi_coord2 = 0.1,0.2,0.9"), 0,
-         "warningROI coord pair 2 's format error\n", [](Params& p) { p.dub_far_params.roi_coords.pop_back(); }},
+         "warningROI coord pair 2 's format error\n",
+         [](Params& p) {
+             p.dub_far_params.roi_coords.pop_back();
+             p.dub_far_params.roi_count = 1;  // the count says what the list holds
+         }},
+        {"corners that are not finite numbers",
+         [] {
+             std::string text = loaderFileWith("roi_coord2 = 0, 0.1, 0.2, 0.3", "roi_coord2 = 0, nan, 0.2, 0.3");
+             const std::string first = "roi_coord1 = 0.5,0.5,1,1";
+             return text.replace(text.find(first), first.size(), "roi_coord1 = 0.5,0.5,1e39,1");
+         }(),
+         0, "warningROI coord pair 1 's format error\nwarningROI coord pair 2 's format error\n",
+         [](Params& p) {
+             p.dub_far_params.roi_coords.clear();
+             p.dub_far_params.roi_count = 0;
+         }},
         {"a big-noise ROI of words",
          loaderFileWith("roi_coord1_big_noise = 0.25,0,0.4,0.3", "roi_coord1_big_noise = a,b,c,d"), 0,
          "warningROI coord pair 1 's format error\n",
-         [](Params& p) { p.dub_near_params.roi_coords_big_noise.clear(); }},
+         [](Params& p) {
+             p.dub_near_params.roi_coords_big_noise.clear();
+             p.dub_near_params.roi_count_big_noise = 0;
+         }},
         {"low 16 bits of an interval",
          loaderFileWith("isolate_diff_interval2 = 150, 370", "isolate_diff_interval2 = 70000,5"), 0, "",
          [](Params& p) {
@@ -167,12 +185,18 @@ TEST_F(DispOutliersIni, ReportsWhatIsMissingAndSkipsMalformedEntries) {
         {"a far interval without its second end",
          loaderFileWith("isolate_diff_interval2 = 150, 370", "isolate_diff_interval2 = 150"), 0,
          "warningdisparity interval 2 's format error\n",
-         [](Params& p) { p.iso_far_params.isolate_diff_intervals.pop_back(); }},
+         [](Params& p) {
+             p.iso_far_params.isolate_diff_intervals.pop_back();
+             p.iso_far_params.isolate_diff_num = 1;
+         }},
         {"a near interval of a word", loaderFileWith("isolate_diff_interval1 = 320,720", "isolate_diff_interval1 = x"),
          0,
          "warning\xEF\xBF\xBD\xEF\xBF\xBD"
          "disparity interval 1 's format error\n",
-         [](Params& p) { p.iso_near_params.isolate_diff_intervals.clear(); }},
+         [](Params& p) {
+             p.iso_near_params.isolate_diff_intervals.clear();
+             p.iso_near_params.isolate_diff_num = 0;
+         }},
         {"a malformed noise interval keeps the record's",
          loaderFileWith("nearnoise_interval = 1564,1971", "nearnoise_interval = 1564;1971"), 0,
          "warning disparity interval  's format error\n",
@@ -317,6 +341,24 @@ TEST_F(DispOutliersIni, WrittenFilesLoadBackIntoAnEqualRecord) {
         EXPECT_EQ(load(path.c_str(), loaded), 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_TRUE(loaded == original) << readFile(path);
+    }
+}
+
+// A file whose malformed entries were skipped loads into a record that writes and loads back equal.
+TEST_F(DispOutliersIni, LoadedFilesWithSkippedEntriesWriteBackEqual) {
+    const std::string texts[] = {
+        loaderFileWith("roi_coord1 = 0.5,0.5,1,1", "roi_coord1 = 0.5,0.5,1,"),
+        loaderFileWith("roi_coord1_big_noise = 0.25,0,0.4,0.3", "roi_coord1_big_noise = inf,0,0.4,0.3"),
+        loaderFileWith("isolate_diff_interval1 = 320,720", "isolate_diff_interval1 = 320"),
+    };
+    for (const std::string& text : texts) {
+        Params loaded{};
+        ASSERT_EQ(loadText(text, loaded).result, 0) << text;
+        const std::string path = dir / "again.ini";
+        write(loaded, path.c_str());
+        Params again{};
+        EXPECT_EQ(loadText(readFile(path), again).result, 0);
+        EXPECT_TRUE(again == loaded) << text << "\n---\n" << readFile(path);
     }
 }
 
