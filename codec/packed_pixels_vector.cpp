@@ -53,6 +53,8 @@ constexpr OctetShuffle<N> kShuffle = MakeShuffle<N>();
 // The table entries of four codes, gathered into one 64-bit value and written with one store: four
 // 16-bit stores per quad cost more than the table loads themselves.
 constexpr size_t kLookupPixels = 4;
+// Four values packed low first land in memory in pixel order only on little-endian processors.
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 HWY_INLINE void Lookup4(const uint16_t* HWY_RESTRICT table, const uint16_t* HWY_RESTRICT codes,
                         uint16_t* HWY_RESTRICT dst) {
     const uint64_t values = uint64_t{table[codes[0]]} | uint64_t{table[codes[1]]} << 16 |
@@ -96,8 +98,14 @@ size_t UnpackRun(const uint8_t* HWY_RESTRICT src, size_t srcSize, uint16_t* HWY_
             HWY_ALIGN uint16_t codes[kGroupPixels];
             hn::Store(a, d16, codes);
             hn::Store(b, d16, codes + kOctetPixels);
-            for (size_t j = 0; j < kGroupPixels; j += kLookupPixels) {
-                Lookup4(table, codes + j, dst + k + j);
+            if constexpr (kLittleEndian) {
+                for (size_t j = 0; j < kGroupPixels; j += kLookupPixels) {
+                    Lookup4(table, codes + j, dst + k + j);
+                }
+            } else {
+                for (size_t j = 0; j < kGroupPixels; ++j) {
+                    dst[k + j] = table[codes[j]];
+                }
             }
         } else {
             if constexpr (kKind == MapKind::FullScale) {
