@@ -3,6 +3,7 @@
 target_sources(tqbench PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/unpack_bench.cpp
   ${CMAKE_SOURCE_DIR}/codec/packed_pixels.cpp
+  ${CMAKE_SOURCE_DIR}/codec/packed_pixels_vector.cpp
   ${CMAKE_SOURCE_DIR}/codec/run_length.cpp
   ${CMAKE_SOURCE_DIR}/codec/depth_words.cpp)
 add_dependencies(tqbench codecfilter)

@@ -87,6 +87,7 @@ void BM_UnpackPacked(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     reportFrames(state, size.width, size.height);
+    reportVectorPath(state, size.width, size.height);
 }
 BENCHMARK(BM_UnpackPacked)
     ->ArgNames({"w", "h", "bits", "map"})

@@ -1,11 +1,10 @@
 #include "codec/packed_pixels.h"
 
-#include <cstring>
 #include <utility>
 
-#if defined(__x86_64__) && defined(__SSE2__) && !defined(TQ_PORTABLE_KERNELS)
-#include <tmmintrin.h>
-#define TQ_PACKED_SSSE3 1
+#if !defined(TQ_PORTABLE_KERNELS)
+#include "codec/packed_pixels_vector.h"
+#define TQ_PACKED_VECTOR 1
 #endif
 
 namespace codec {
@@ -87,112 +86,12 @@ void unpackPortable(const uint8_t* src, size_t srcSize, uint16_t* dst, size_t fi
     }
 }
 
-#if TQ_PACKED_SSSE3
-
-// Eight pixels of N bits fill exactly N bytes, so one set of shuffles serves every eight pixels. Pixel j
-// starts at byte b = jN/8, bit o = jN%8, and lies in the 24 bits of bytes b, b+1, b+2. Its 16-bit lane
-// is built from hi = (b << 8 | b+1) and lo = (b+2 << 8): shifting the 24 bits left by o and keeping the
-// upper 16 gives mullo(hi, 2^o) | mulhi(lo, 2^o), whose top N bits are the pixel.
-template <unsigned N>
-struct OctetShuffle {
-    __m128i hi;
-    __m128i lo;
-    __m128i scale;
-};
-
-template <unsigned N>
-__attribute__((target("ssse3"))) OctetShuffle<N> makeShuffle() {
-    alignas(16) int8_t hi[16];
-    alignas(16) int8_t lo[16];
-    alignas(16) uint16_t scale[8];
-    constexpr int8_t kZero = -128;  // a shuffle index with the top bit set yields 0
-    for (unsigned j = 0; j < 8; ++j) {
-        const unsigned bit = j * N;
-        const unsigned byte = bit / 8;
-        const unsigned offset = bit % 8;
-        hi[2 * j] = static_cast<int8_t>(byte + 1);
-        hi[2 * j + 1] = static_cast<int8_t>(byte);
-        lo[2 * j] = kZero;
-        lo[2 * j + 1] = offset + N > 16 ? static_cast<int8_t>(byte + 2) : kZero;
-        scale[j] = static_cast<uint16_t>(1u << offset);
-    }
-    return {_mm_load_si128(reinterpret_cast<const __m128i*>(hi)), _mm_load_si128(reinterpret_cast<const __m128i*>(lo)),
-            _mm_load_si128(reinterpret_cast<const __m128i*>(scale))};
-}
-
-template <unsigned N>
-__attribute__((target("ssse3"))) inline __m128i decodeOctet(const uint8_t* s, const OctetShuffle<N>& sh) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i hi = _mm_shuffle_epi8(bytes, sh.hi);
-    const __m128i lo = _mm_shuffle_epi8(bytes, sh.lo);
-    const __m128i top = _mm_or_si128(_mm_mullo_epi16(hi, sh.scale), _mm_mulhi_epu16(lo, sh.scale));
-    return _mm_srli_epi16(top, 16 - N);
-}
-
-// The table entries of four 16-bit codes packed in `codes`, written as four values.
-inline void lookup4(const uint16_t* table, uint64_t codes, uint16_t* dst) {
-    constexpr uint64_t kCode = 0xFFFF;
-    const uint64_t values = uint64_t{table[codes & kCode]} | uint64_t{table[(codes >> 16) & kCode]} << 16 |
-                            uint64_t{table[(codes >> 32) & kCode]} << 32 | uint64_t{table[codes >> 48]} << 48;
-    std::memcpy(dst, &values, sizeof values);
-}
-
-// Whole groups while the 16-byte loads stay inside src; returns the pixels done (a multiple of 16).
-template <unsigned N>
-__attribute__((target("ssse3"))) size_t unpackSsse3(const uint8_t* src, size_t srcSize, uint16_t* dst, size_t pixels,
-                                                    const CodeMap& map) {
-    constexpr size_t octetBytes = N;
-    const OctetShuffle<N> sh = makeShuffle<N>();
-    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(map.shift));
-    const __m128i maxCode = _mm_set1_epi16(static_cast<int16_t>(kCodeMask<N>));
-    size_t k = 0;
-    size_t o = 0;
-    for (; k + kGroupPixels <= pixels && o + octetBytes + 16 <= srcSize; k += kGroupPixels, o += 2 * octetBytes) {
-        __m128i a = decodeOctet<N>(src + o, sh);
-        __m128i b = decodeOctet<N>(src + o + octetBytes, sh);
-        switch (map.kind) {
-            case CodeMap::Kind::Shift:
-                a = _mm_sll_epi16(a, shift);
-                b = _mm_sll_epi16(b, shift);
-                break;
-            case CodeMap::Kind::ShiftFullScale:
-                // The comparison mask of the largest code is all ones, which is 65535.
-                a = _mm_or_si128(_mm_sll_epi16(a, shift), _mm_cmpeq_epi16(a, maxCode));
-                b = _mm_or_si128(_mm_sll_epi16(b, shift), _mm_cmpeq_epi16(b, maxCode));
-                break;
-            case CodeMap::Kind::Table:
-                break;
-        }
-        if (map.kind == CodeMap::Kind::Table) {
-            // Four codes at a time leave the register as one 64-bit value and come back as one 64-bit store,
-            // so each pixel costs the table load only.
-            lookup4(map.table, static_cast<uint64_t>(_mm_cvtsi128_si64(a)), dst + k);
-            lookup4(map.table, static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a))), dst + k + 4);
-            lookup4(map.table, static_cast<uint64_t>(_mm_cvtsi128_si64(b)), dst + k + 8);
-            lookup4(map.table, static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(b, b))), dst + k + 12);
-        } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), a);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 8), b);
-        }
-    }
-    return k;
-}
-
-bool hasSsse3() {
-    static const bool present = __builtin_cpu_supports("ssse3");
-    return present;
-}
-
-#endif
-
 template <unsigned N, class Map>
 void unpackWith(const uint8_t* src, size_t srcSize, uint16_t* dst, size_t pixels, const CodeMap& codeMap,
                 const Map& map) {
     size_t done = 0;
-#if TQ_PACKED_SSSE3
-    if (hasSsse3()) {
-        done = unpackSsse3<N>(src, srcSize, dst, pixels, codeMap);
-    }
+#if TQ_PACKED_VECTOR
+    done = unpackPackedVector(N, src, srcSize, dst, pixels, codeMap);
 #else
     (void)codeMap;
 #endif

@@ -1,6 +1,7 @@
 # Raw-frame unpackers, device corrections and the confidence estimator.
 list(APPEND CODEC_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/packed_pixels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/packed_pixels_vector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_length.cpp
   ${CMAKE_CURRENT_LIST_DIR}/depth_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raw_frame_unpacker.cpp
