@@ -29,11 +29,11 @@ size_t RecursiveColumnStep(const uint16_t*, uint16_t*, size_t, const RecursiveBa
 // Up to this many bands one byte shuffle per 16-byte block finds each lane's threshold; beyond, it is
 // read lane by lane from the table.
 constexpr uint32_t kShuffledBands = 8;
-// Rows walked side by side in one group: one 16-bit lane each of a 16-byte vector.
-constexpr size_t kGroupRows = 8;
+// Columns turned at once in a row walk: the 16-bit lanes of a 16-byte block.
+constexpr size_t kBlockColumns = 8;
 // Groups walked together. The steps of one walk depend on each other, walks of different groups do
 // not, so several groups keep the processor busy while each waits for its previous step.
-constexpr size_t kGroups = 2;
+constexpr size_t kGroups = 4;
 
 // Each lane's threshold; lanes holding invalid values get an unused one.
 template <class D>
@@ -103,14 +103,12 @@ HWY_INLINE hn::Vec<D> StepLanes(D d, hn::Vec<D>& a, hn::Vec<DU>& holes, hn::Vec<
     return out;
 }
 
-using D128 = hn::Full128<int16_t>;
-using V128 = hn::Vec<D128>;
-
-// Turns eight rows of eight pixels into eight columns of eight pixels, and back.
-HWY_INLINE void Transpose8x8(V128 v[kGroupRows]) {
-    const D128 d;
-    const hn::Repartition<int32_t, D128> d32;
-    const hn::Repartition<int64_t, D128> d64;
+// Turns eight rows of eight pixels into eight columns of eight pixels, and back, in every 16-byte block
+// of the vectors at once.
+template <class D>
+HWY_INLINE void Transpose8x8(D d, hn::Vec<D> v[kBlockColumns]) {
+    const hn::Repartition<int32_t, D> d32;
+    const hn::Repartition<int64_t, D> d64;
     const auto a0 = hn::BitCast(d32, hn::InterleaveLower(d, v[0], v[1]));
     const auto a1 = hn::BitCast(d32, hn::InterleaveUpper(d, v[0], v[1]));
     const auto a2 = hn::BitCast(d32, hn::InterleaveLower(d, v[2], v[3]));
@@ -137,67 +135,93 @@ HWY_INLINE void Transpose8x8(V128 v[kGroupRows]) {
     v[7] = hn::BitCast(d, hn::InterleaveUpper(d64, b3, b7));
 }
 
-// Pixel x of the group's eight rows, one per lane.
-HWY_INLINE V128 Gather(uint16_t* const rows[kGroupRows], size_t x) {
-    HWY_ALIGN int16_t lanes[kGroupRows];
-    for (size_t k = 0; k < kGroupRows; ++k) {
-        lanes[k] = static_cast<int16_t>(rows[k][x]);
+// A group walks one row per lane: lane j is row j of the group. Block b of a vector holds rows 8b..8b+7.
+template <class D>
+HWY_INLINE hn::Vec<D> Gather(D d, uint16_t* const* rows, size_t x) {
+    HWY_ALIGN int16_t lanes[hn::MaxLanes(d)];
+    for (size_t j = 0; j < hn::Lanes(d); ++j) {
+        lanes[j] = static_cast<int16_t>(rows[j][x]);
     }
-    return hn::Load(D128(), lanes);
+    return hn::Load(d, lanes);
 }
 
-HWY_INLINE void Scatter(uint16_t* const rows[kGroupRows], size_t x, V128 v) {
-    HWY_ALIGN int16_t lanes[kGroupRows];
-    hn::Store(v, D128(), lanes);
-    for (size_t k = 0; k < kGroupRows; ++k) {
-        rows[k][x] = static_cast<uint16_t>(lanes[k]);
+template <class D>
+HWY_INLINE void Scatter(D d, uint16_t* const* rows, size_t x, hn::Vec<D> v) {
+    HWY_ALIGN int16_t lanes[hn::MaxLanes(d)];
+    hn::Store(v, d, lanes);
+    for (size_t j = 0; j < hn::Lanes(d); ++j) {
+        rows[j][x] = static_cast<uint16_t>(lanes[j]);
     }
+}
+
+// Pixels x..x+7 of rows[0], rows[8], rows[16], ... one row per 16-byte block.
+template <class D, hwy::EnableIf<(hn::MaxLanes(D()) <= kBlockColumns)>* = nullptr>
+HWY_INLINE hn::Vec<D> LoadBlockRows(D d, uint16_t* const* rows, size_t x) {
+    return hn::LoadU(d, reinterpret_cast<const int16_t*>(rows[0] + x));
+}
+template <class D, hwy::EnableIf<(hn::MaxLanes(D()) > kBlockColumns)>* = nullptr>
+HWY_INLINE hn::Vec<D> LoadBlockRows(D d, uint16_t* const* rows, size_t x) {
+    const hn::Half<D> dh;
+    return hn::Combine(d, LoadBlockRows(dh, rows + hn::MaxLanes(dh), x), LoadBlockRows(dh, rows, x));
+}
+
+template <class D, hwy::EnableIf<(hn::MaxLanes(D()) <= kBlockColumns)>* = nullptr>
+HWY_INLINE void StoreBlockRows(D d, uint16_t* const* rows, size_t x, hn::Vec<D> v) {
+    hn::StoreU(v, d, reinterpret_cast<int16_t*>(rows[0] + x));
+}
+template <class D, hwy::EnableIf<(hn::MaxLanes(D()) > kBlockColumns)>* = nullptr>
+HWY_INLINE void StoreBlockRows(D d, uint16_t* const* rows, size_t x, hn::Vec<D> v) {
+    const hn::Half<D> dh;
+    StoreBlockRows(dh, rows, x, hn::LowerHalf(dh, v));
+    StoreBlockRows(dh, rows + hn::MaxLanes(dh), x, hn::UpperHalf(dh, v));
 }
 
 // Columns x..x+7 of the group's rows, turned so that v[k] holds column x + k.
-HWY_INLINE void LoadBlock(uint16_t* const rows[kGroupRows], size_t x, V128 v[kGroupRows]) {
-    for (size_t k = 0; k < kGroupRows; ++k) {
-        v[k] = hn::LoadU(D128(), reinterpret_cast<const int16_t*>(rows[k] + x));
+template <class D>
+HWY_INLINE void LoadBlock(D d, uint16_t* const* rows, size_t x, hn::Vec<D> v[kBlockColumns]) {
+    for (size_t k = 0; k < kBlockColumns; ++k) {
+        v[k] = LoadBlockRows(d, rows + k, x);
     }
-    Transpose8x8(v);
+    Transpose8x8(d, v);
 }
 
-HWY_INLINE void StoreBlock(uint16_t* const rows[kGroupRows], size_t x, V128 v[kGroupRows]) {
-    Transpose8x8(v);
-    for (size_t k = 0; k < kGroupRows; ++k) {
-        hn::StoreU(v[k], D128(), reinterpret_cast<int16_t*>(rows[k] + x));
+template <class D>
+HWY_INLINE void StoreBlock(D d, uint16_t* const* rows, size_t x, hn::Vec<D> v[kBlockColumns]) {
+    Transpose8x8(d, v);
+    for (size_t k = 0; k < kBlockColumns; ++k) {
+        StoreBlockRows(d, rows + k, x, v[k]);
     }
 }
 
-// Both horizontal passes over n groups of eight rows (n at most kGroups), each row walking in its own
-// lane: left to right from pixel 1 to width - 2, then right to left from width - 2 down to 0. Blocks of
-// 8 x 8 pixels are turned so a vector holds one column of eight rows; the columns left over at the row
-// end are gathered lane by lane.
-template <bool kFill, size_t n>
-void RowPasses(uint16_t* const (&rows)[n][kGroupRows], size_t width, const RecursiveBands& bands,
-               uint16_t radius) {
-    const D128 d;
-    const hn::RebindToUnsigned<D128> du;
+// Both horizontal passes over n groups of Lanes(d) rows, each row walking in its own lane: left to
+// right from pixel 1 to width - 2, then right to left from width - 2 down to 0. Blocks of eight columns
+// are turned so a vector holds one column of the group's rows; the columns left over at the row end are
+// gathered lane by lane. rows holds the group's rows one after the other.
+template <bool kFill, size_t n, class D>
+void RowPasses(D d, uint16_t* const* rows, size_t width, const RecursiveBands& bands, uint16_t radius) {
+    using V = hn::Vec<D>;
+    const hn::RebindToUnsigned<D> du;
+    const size_t groupRows = hn::Lanes(d);
     const auto table = BandTable(d, bands);
     const auto r = hn::Set(du, radius);
-    V128 v[n][kGroupRows];
-    V128 t[n][kGroupRows];
-    V128 a[n];
+    V v[n][kBlockColumns];
+    V t[n][kBlockColumns];
+    V a[n];
     hn::Vec<decltype(du)> holes[n];
     if (width >= 3) {
         for (size_t g = 0; g < n; ++g) {
-            a[g] = Gather(rows[g], 0);
+            a[g] = Gather(d, rows + g * groupRows, 0);
             holes[g] = hn::Zero(du);
         }
         const size_t last = width - 2;  // the last pixel this walk visits
         size_t x = 0;
-        for (; x + kGroupRows <= width; x += kGroupRows) {
+        for (; x + kBlockColumns <= width; x += kBlockColumns) {
             for (size_t g = 0; g < n; ++g) {
-                LoadBlock(rows[g], x, v[g]);
+                LoadBlock(d, rows + g * groupRows, x, v[g]);
                 // A walk changes each pixel only when it reaches it, so the thresholds can come first.
-                for (size_t k = 0; k < kGroupRows; ++k) t[g][k] = BandThreshold(d, v[g][k], bands, table);
+                for (size_t k = 0; k < kBlockColumns; ++k) t[g][k] = BandThreshold(d, v[g][k], bands, table);
             }
-            for (size_t k = 0; k < kGroupRows; ++k) {
+            for (size_t k = 0; k < kBlockColumns; ++k) {
                 const size_t at = x + k;
                 if (at >= 1 && at <= last) {
                     for (size_t g = 0; g < n; ++g) {
@@ -205,69 +229,76 @@ void RowPasses(uint16_t* const (&rows)[n][kGroupRows], size_t width, const Recur
                     }
                 }
             }
-            for (size_t g = 0; g < n; ++g) StoreBlock(rows[g], x, v[g]);
+            for (size_t g = 0; g < n; ++g) StoreBlock(d, rows + g * groupRows, x, v[g]);
         }
         for (x = x == 0 ? 1 : x; x <= last; ++x) {
             for (size_t g = 0; g < n; ++g) {
-                const V128 b = Gather(rows[g], x);
-                Scatter(rows[g], x,
+                const V b = Gather(d, rows + g * groupRows, x);
+                Scatter(d, rows + g * groupRows, x,
                         StepLanes<true, kFill>(d, a[g], holes[g], b, BandThreshold(d, b, bands, table), r));
             }
         }
     }
     if (width >= 2) {
         for (size_t g = 0; g < n; ++g) {
-            a[g] = Gather(rows[g], width - 1);
+            a[g] = Gather(d, rows + g * groupRows, width - 1);
             holes[g] = hn::Zero(du);
         }
         size_t end = width;  // blocks end here, right-aligned
-        for (; end >= kGroupRows; end -= kGroupRows) {
-            const size_t x = end - kGroupRows;
+        for (; end >= kBlockColumns; end -= kBlockColumns) {
+            const size_t x = end - kBlockColumns;
             for (size_t g = 0; g < n; ++g) {
-                LoadBlock(rows[g], x, v[g]);
-                for (size_t k = 0; k < kGroupRows; ++k) t[g][k] = BandThreshold(d, v[g][k], bands, table);
+                LoadBlock(d, rows + g * groupRows, x, v[g]);
+                for (size_t k = 0; k < kBlockColumns; ++k) t[g][k] = BandThreshold(d, v[g][k], bands, table);
             }
-            for (size_t k = kGroupRows; k-- > 0;) {
+            for (size_t k = kBlockColumns; k-- > 0;) {
                 if (x + k + 1 < width) {
                     for (size_t g = 0; g < n; ++g) {
                         v[g][k] = StepLanes<true, kFill>(d, a[g], holes[g], v[g][k], t[g][k], r);
                     }
                 }
             }
-            for (size_t g = 0; g < n; ++g) StoreBlock(rows[g], x, v[g]);
+            for (size_t g = 0; g < n; ++g) StoreBlock(d, rows + g * groupRows, x, v[g]);
         }
         for (size_t x = (end < width ? end : width - 1); x-- > 0;) {
             for (size_t g = 0; g < n; ++g) {
-                const V128 b = Gather(rows[g], x);
-                Scatter(rows[g], x,
+                const V b = Gather(d, rows + g * groupRows, x);
+                Scatter(d, rows + g * groupRows, x,
                         StepLanes<true, kFill>(d, a[g], holes[g], b, BandThreshold(d, b, bands, table), r));
             }
         }
     }
 }
 
-template <size_t n>
-void RowPassesFor(uint16_t* data, size_t width, size_t firstRow, const RecursiveBands& bands, uint16_t radius) {
-    uint16_t* rows[n][kGroupRows];
-    for (size_t g = 0; g < n; ++g) {
-        for (size_t k = 0; k < kGroupRows; ++k) {
-            rows[g][k] = data + (firstRow + g * kGroupRows + k) * width;
-        }
+// The passes over n groups of Lanes(d) rows from firstRow on.
+template <size_t n, class D>
+void RowPassesFor(D d, uint16_t* data, size_t width, size_t firstRow, const RecursiveBands& bands,
+                  uint16_t radius) {
+    uint16_t* rows[n * hn::MaxLanes(d)];
+    for (size_t j = 0; j < n * hn::Lanes(d); ++j) {
+        rows[j] = data + (firstRow + j) * width;
     }
     if (radius >= 2) {
-        RowPasses<true>(rows, width, bands, radius);
+        RowPasses<true, n>(d, rows, width, bands, radius);
     } else {
-        RowPasses<false>(rows, width, bands, radius);
+        RowPasses<false, n>(d, rows, width, bands, radius);
     }
 }
 
+// Groups as wide as the vectors while the rows last, then groups of eight.
 size_t RecursiveRows(uint16_t* data, size_t width, size_t height, const RecursiveBands& bands, uint16_t radius) {
+    const hn::ScalableTag<int16_t> d;
+    const hn::Full128<int16_t> d128;
+    const size_t wide = hn::Lanes(d);
     size_t y = 0;
-    for (; y + kGroups * kGroupRows <= height; y += kGroups * kGroupRows) {
-        RowPassesFor<kGroups>(data, width, y, bands, radius);
+    for (; y + kGroups * wide <= height; y += kGroups * wide) {
+        RowPassesFor<kGroups>(d, data, width, y, bands, radius);
     }
-    for (; y + kGroupRows <= height; y += kGroupRows) {
-        RowPassesFor<1>(data, width, y, bands, radius);
+    for (; y + wide <= height; y += wide) {
+        RowPassesFor<1>(d, data, width, y, bands, radius);
+    }
+    for (; y + kBlockColumns <= height; y += kBlockColumns) {
+        RowPassesFor<1>(d128, data, width, y, bands, radius);
     }
     return y;
 }
