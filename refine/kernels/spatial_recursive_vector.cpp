@@ -32,8 +32,9 @@ constexpr uint32_t kShuffledBands = 8;
 // Columns turned at once in a row walk: the 16-bit lanes of a 16-byte block.
 constexpr size_t kBlockColumns = 8;
 // Groups walked together. The steps of one walk depend on each other, walks of different groups do
-// not, so several groups keep the processor busy while each waits for its previous step.
-constexpr size_t kGroups = 4;
+// not, so several groups keep the processor busy while each waits for its previous step. Four pay
+// where there are registers for them; on SSE4 two are faster (measured at 848 x 480).
+constexpr size_t kGroups = HWY_TARGET == HWY_SSE4 ? 2 : 4;
 
 // Each lane's threshold; lanes holding invalid values get an unused one.
 template <class D>
