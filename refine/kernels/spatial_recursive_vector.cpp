@@ -295,6 +295,10 @@ size_t RecursiveRows(uint16_t* data, size_t width, size_t height, const Recursiv
     for (; y + kGroups * wide <= height; y += kGroups * wide) {
         RowPassesFor<kGroups>(d, data, width, y, bands, radius);
     }
+    // A lone group waits on every step, so the rows left over go in pairs first.
+    for (; y + 2 * wide <= height; y += 2 * wide) {
+        RowPassesFor<2>(d, data, width, y, bands, radius);
+    }
     for (; y + wide <= height; y += wide) {
         RowPassesFor<1>(d, data, width, y, bands, radius);
     }
@@ -304,23 +308,30 @@ size_t RecursiveRows(uint16_t* data, size_t width, size_t height, const Recursiv
     return y;
 }
 
-size_t RecursiveColumnStep(const uint16_t* above, uint16_t* line, size_t width, const RecursiveBands& bands) {
-    const hn::ScalableTag<int16_t> d;
-    const hn::RebindToUnsigned<decltype(d)> du;
+// Columns x.. of `line` against `above`, Lanes(d) at a time; returns the first column not done.
+template <class D>
+HWY_INLINE size_t ColumnStepFrom(D d, const int16_t* above, int16_t* line, size_t x, size_t width,
+                                 const RecursiveBands& bands) {
+    const hn::RebindToUnsigned<D> du;
     const size_t lanes = hn::Lanes(d);
     const auto table = BandTable(d, bands);
     auto unusedHoles = hn::Zero(du);
     const auto noRadius = hn::Zero(du);
-    const auto* in = reinterpret_cast<const int16_t*>(above);
-    auto* out = reinterpret_cast<int16_t*>(line);
-    size_t x = 0;
     for (; x + lanes <= width; x += lanes) {
-        auto a = hn::LoadU(d, in + x);
-        const auto b = hn::LoadU(d, out + x);
+        auto a = hn::LoadU(d, above + x);
+        const auto b = hn::LoadU(d, line + x);
         const auto t = BandThreshold(d, b, bands, table);
-        hn::StoreU(StepLanes<false, false>(d, a, unusedHoles, b, t, noRadius), d, out + x);
+        hn::StoreU(StepLanes<false, false>(d, a, unusedHoles, b, t, noRadius), d, line + x);
     }
     return x;
+}
+
+// Whole vectors, then the columns left over eight at a time.
+size_t RecursiveColumnStep(const uint16_t* above, uint16_t* line, size_t width, const RecursiveBands& bands) {
+    const auto* in = reinterpret_cast<const int16_t*>(above);
+    auto* out = reinterpret_cast<int16_t*>(line);
+    const size_t x = ColumnStepFrom(hn::ScalableTag<int16_t>(), in, out, 0, width, bands);
+    return ColumnStepFrom(hn::Full128<int16_t>(), in, out, x, width, bands);
 }
 #endif
 
