@@ -37,6 +37,7 @@ void BM_SpatialRecursive(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     reportFrames(state, width, height);
+    reportVectorPath(state, width, height);
 }
 BENCHMARK(BM_SpatialRecursive)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
@@ -56,6 +57,7 @@ void BM_SpatialRecursiveBands(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     reportFrames(state, width, height);
+    reportVectorPath(state, width, height);
 }
 // Arguments: width, height, rounds. Two rounds at 848 x 480 are read beside OpenCV's domain-transform
 // filter (recursive_bench.cpp).

@@ -4,12 +4,7 @@
 #include <cstddef>
 
 #include "refine/kernels/image_geometry.h"
-
-#if defined(__SSE2__) && !defined(TQ_PORTABLE_KERNELS)
-#include <emmintrin.h>
-#include <tmmintrin.h>
-#define TQ_RECURSIVE_SSE2 1
-#endif
+#include "refine/kernels/spatial_recursive_vector.h"
 
 namespace {
 
@@ -30,6 +25,8 @@ struct Bands {
         const uint32_t band = shift < 16 ? static_cast<uint16_t>(value) >> shift : 0;
         return threshold[band < count ? band : count - 1];
     }
+
+    refine::RecursiveBands view() const { return {threshold, count, shift}; }
 };
 
 int16_t clampThreshold(uint32_t t) {
@@ -123,70 +120,35 @@ void columnStepScalar(const uint16_t* above, uint16_t* line, size_t begin, size_
     }
 }
 
-#if TQ_RECURSIVE_SSE2
-
-namespace sse2 {
-#define TQ_RECURSIVE_SHUFFLE 0
-#include "refine/kernels/spatial_recursive_lanes.inc"
-#undef TQ_RECURSIVE_SHUFFLE
-}  // namespace sse2
-
-// The same passes built for SSSE3, chosen at run time: its byte shuffle finds a band threshold in one
-// instruction where SSE2 needs three per band.
-#if !defined(TQ_KERNEL_FORCE_SSE2)
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("ssse3")
+// Updates `line` against `above` for every column: whole vectors first, the rest one by one.
+void columnStep(const uint16_t* above, uint16_t* line, size_t width, const Bands& bands) {
+    size_t x = 0;
+#if !defined(TQ_PORTABLE_KERNELS)
+    x = refine::recursiveColumnStepVector(above, line, width, bands.view());
 #endif
-namespace ssse3 {
-#define TQ_RECURSIVE_SHUFFLE 1
-#include "refine/kernels/spatial_recursive_lanes.inc"
-#undef TQ_RECURSIVE_SHUFFLE
-}  // namespace ssse3
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-#endif
-
-using RoundFunction = void (*)(uint16_t*, size_t, size_t, const Bands&, uint16_t, bool, bool);
-
-// The processor is asked once. TQ_KERNEL_FORCE_SSE2 keeps the SSE2 passes, so that a test program can
-// hold them to the same results on a processor that has SSSE3.
-RoundFunction vectorRound() {
-#if defined(TQ_KERNEL_FORCE_SSE2)
-    return sse2::vectorRound;
-#else
-    static const RoundFunction chosen = __builtin_cpu_supports("ssse3") ? ssse3::vectorRound : sse2::vectorRound;
-    return chosen;
-#endif
+    columnStepScalar(above, line, x, width, bands);
 }
-
-#endif
 
 // One round: both horizontal passes over every row, then both vertical passes over every column.
 void smoothRound(uint16_t* data, size_t width, size_t height, const Bands& bands, uint16_t radius, bool horizontal,
                  bool vertical) {
-#if TQ_RECURSIVE_SSE2
-    vectorRound()(data, width, height, bands, radius, horizontal, vertical);
-#else
     if (horizontal) {
-        for (size_t y = 0; y < height; ++y) {
+        size_t y = 0;
+#if !defined(TQ_PORTABLE_KERNELS)
+        y = refine::recursiveRowsVector(data, width, height, bands.view(), radius);
+#endif
+        for (; y < height; ++y) {
             rowPassesScalar(data + y * width, width, bands, radius);
         }
     }
     if (vertical && height >= 2) {
         for (size_t y = 0; y + 1 < height; ++y) {
-            columnStepScalar(data + y * width, data + (y + 1) * width, 0, width, bands);
+            columnStep(data + y * width, data + (y + 1) * width, width, bands);
         }
         for (size_t y = height - 1; y-- > 0;) {
-            columnStepScalar(data + (y + 1) * width, data + y * width, 0, width, bands);
+            columnStep(data + (y + 1) * width, data + y * width, width, bands);
         }
     }
-#endif
 }
 
 bool commonArgumentsValid(const uint16_t* data, int width, int height, int magnitude, bool horizontal, bool vertical,
