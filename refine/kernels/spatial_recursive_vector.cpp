@@ -171,7 +171,7 @@ HWY_INLINE void StoreBlockRows(D d, uint16_t* const* rows, size_t x, hn::Vec<D> 
     hn::StoreU(v, d, reinterpret_cast<int16_t*>(rows[0] + x));
 }
 template <class D, hwy::EnableIf<(hn::MaxLanes(D()) > kBlockColumns)>* = nullptr>
-HWY_INLINE void StoreBlockRows(D d, uint16_t* const* rows, size_t x, hn::Vec<D> v) {
+HWY_INLINE void StoreBlockRows(D /*d*/, uint16_t* const* rows, size_t x, hn::Vec<D> v) {
     const hn::Half<D> dh;
     StoreBlockRows(dh, rows, x, hn::LowerHalf(dh, v));
     StoreBlockRows(dh, rows + hn::MaxLanes(dh), x, hn::UpperHalf(dh, v));
