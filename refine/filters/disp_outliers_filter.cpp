@@ -219,10 +219,10 @@ bool DispOutliersFilter::rebuildFor(uint32_t width, uint32_t height, tq_error** 
             reportError(error, kInvalidParams, kRebuildFunction, kSizeArg, TQ_EXCEPTION_TYPE_INVALID_VALUE);
             return false;
         }
-        auto& spec = current.spec_params;
-        spec.img_width = sideField(width);
-        spec.img_height = sideField(height);
-        spec.max_speckle_size = scaleLimit16(area, spec.max_speckle_size);
+        auto& speckle = current.spec_params;
+        speckle.img_width = sideField(width);
+        speckle.img_height = sideField(height);
+        speckle.max_speckle_size = scaleLimit16(area, speckle.max_speckle_size);
         current.dub_far_params.max_pixel_count = scaleLimit16(area, current.dub_far_params.max_pixel_count);
         auto& near = current.dub_near_params;
         near.max_pixel_count = scaleLimit16(area, near.max_pixel_count);
